@@ -1,0 +1,19 @@
+#pragma once
+// Where the terminal console's tones go. Tone returns at once and blocks only
+// while 32 tones are queued; Drain waits until every queued tone has played.
+#include <memory>
+
+namespace knoopspel {
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void Tone(double frequency, double ticks) = 0;
+  virtual void Drain() = 0;
+};
+
+// The speaker for the terminal: real sound where a device opens, otherwise
+// (or when silent) a speaker that keeps the queue's timing without sound.
+std::unique_ptr<Speaker> OpenSpeaker(bool silent);
+
+}  // namespace knoopspel

@@ -1,0 +1,77 @@
+#pragma once
+// The console for tests: the same cell screen, a virtual clock that moves a
+// small step on every keyboard poll, keys scripted to arrive at virtual
+// times, and every tone recorded. A whole screen's run takes microseconds.
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace knoopspel {
+
+struct RecordedTone {
+  double frequency;
+  double ticks;
+  double queuedAt;  // virtual seconds since the console started
+  double startsAt;  // when it begins to sound, after the tones before it
+  bool operator==(const RecordedTone&) const = default;
+};
+
+// Thrown when a screen keeps polling long after the last scripted key.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class VirtualConsole : public Console {
+ public:
+  static constexpr double PollStep = 0.001;  // virtual seconds per keyboard poll
+
+  explicit VirtualConsole(double clockAtStart = 10 * 3600.0, bool monochrome = false);
+
+  // Script: a key (keys.h form) arriving `at` virtual seconds after the start.
+  void PressKey(std::string key, double at);
+  // Each character of `text` as a key, `gap` seconds apart, from `at`.
+  void Type(std::string_view text, double at, double gap = 0.05);
+  // A key arriving `delay` seconds after the last scripted one (or now).
+  void PressKeyAfter(std::string key, double delay);
+  // Polls allowed after the last scripted key before ScriptExhausted.
+  void SetIdleLimit(double seconds) { idleLimit_ = seconds; }
+
+  double Elapsed() const { return elapsed_; }
+  const std::vector<RecordedTone>& Tones() const { return tones_; }
+  void ClearTones() { tones_.clear(); }
+  std::size_t PendingKeys() const { return arrived_.size() + scheduled_.size(); }
+  // When the last queued tone ends, in virtual seconds.
+  double TonesEndAt() const { return queueEnd_; }
+
+  std::string ReadKey() override;
+  bool KeyWaiting() override;
+  void Tone(double frequency, double ticks) override;
+  void DrainTones() override;
+  double Clock() override;
+  void Wait(double seconds) override;
+  bool IsMonochrome() const override { return monochrome_; }
+
+ private:
+  struct ScriptedKey {
+    std::string key;
+    double at;
+  };
+  void Poll();
+  void Advance(double seconds);
+
+  double clockAtStart_;
+  bool monochrome_;
+  double elapsed_ = 0;
+  double idleLimit_ = 4 * 3600.0;
+  double lastScripted_ = 0;
+  std::vector<ScriptedKey> scheduled_;  // sorted by time
+  std::deque<std::string> arrived_;
+  std::vector<RecordedTone> tones_;
+  double queueEnd_ = 0;
+};
+
+}  // namespace knoopspel
