@@ -16,6 +16,7 @@ void CellScreen::Clear() {
   cells_.fill(Cell{' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)});
   cursorRow_ = 1;
   cursorColumn_ = 1;
+  ++version_;
 }
 
 void CellScreen::PositionCursor(int row, int column, bool visible) {
@@ -24,6 +25,7 @@ void CellScreen::PositionCursor(int row, int column, bool visible) {
   cursorRow_ = row;
   cursorColumn_ = column;
   cursorVisible_ = visible;
+  ++version_;
 }
 
 void CellScreen::Write(std::string_view text) {
@@ -36,9 +38,13 @@ void CellScreen::Write(std::string_view text) {
              static_cast<std::uint8_t>(background_)};
     ++cursorColumn_;
   }
+  ++version_;
 }
 
-void CellScreen::EndLine() { NextRow(); }
+void CellScreen::EndLine() {
+  NextRow();
+  ++version_;
+}
 
 void CellScreen::WriteNumber(long long value) { Write(FormatNumber(value)); }
 

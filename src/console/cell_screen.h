@@ -23,7 +23,6 @@ class CellScreen {
   void SetColour(int foreground, int background);
   void Clear();
   void PositionCursor(int row, int column, bool visible);
-  void ShowCursor(bool visible) { cursorVisible_ = visible; }
   void Write(std::string_view text);
   void EndLine();
   void WriteNumber(long long value);
@@ -34,6 +33,8 @@ class CellScreen {
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
   bool CursorVisible() const { return cursorVisible_; }
+  // Goes up with every change of a cell or of the cursor; lets a presenter skip idle polls.
+  std::uint64_t Version() const { return version_; }
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
 
@@ -47,6 +48,7 @@ class CellScreen {
   bool cursorVisible_ = true;
   int foreground_ = 7;
   int background_ = 0;
+  std::uint64_t version_ = 0;
 };
 
 // Format "#####": right-aligned in 5 columns; a wider number follows a "%".

@@ -1,0 +1,59 @@
+#include "screens/instructions_screen.h"
+
+#include <string>
+
+#include "console/keys.h"
+#include "shell/beep.h"
+
+namespace knoopspel {
+
+namespace {
+
+struct PageLine {
+  int row;
+  const char* text;
+};
+
+constexpr PageLine Page[] = {
+    {6, "INSTRUKTIES"},
+    {8, "In dit spel krijgt U achtereenvolgens 10 combinaties van 2 woorden te"},
+    {9, "zien, waarbij de woorden een gemeenschappelijk deel hebben."},
+    {10, "Bijvoorbeeld de woorden stoppelBAARD en BAARDgroei, waarvan BAARD het"},
+    {11, "gemeenschappelijke deel is."},
+    {12, "U krijgt de 2 woorden te zien, waarbij het gemeenschappelijke deel is"},
+    {13, "vervangen door puntjes. U moet nu raden wat er op de plaats van de"},
+    {14, "puntjes hoort te staan."},
+    {15, "De bedoeling is dat U in een zo kort mogelijke totaaltijd alle woorden"},
+    {16, "raadt. Bij een fout antwoord blijft U bij hetzelfde woord, met F1 kunt"},
+    {17, "U een woord opvragen waar U niet uitkomt in ruil voor 50 strafseconden."},
+    {18, "Een nederlandse IJ wordt ingevuld als een dubbele letter (dus I + J)."},
+    {19, "U kunt het spel tussentijds afbreken met ESCAPE."},
+};
+
+}  // namespace
+
+void ShowInstructions(Console& console) {
+  console.SetColour(15, 0);
+  console.PositionCursor(24, 2, false);
+  console.WriteText("Esc. ");
+  console.SetColour(7, 0);
+  console.WriteText("Terug naar hoofdmenu");
+
+  console.SetColour(15, 0);
+  for (int row = 5; row <= 20; ++row) {
+    console.PositionCursor(row, 1, false);
+    console.WriteText(std::string(79, ' '));
+  }
+  for (const PageLine& line : Page) {
+    console.PositionCursor(line.row, 5, false);
+    console.WriteText(line.text);
+  }
+
+  for (;;) {
+    const std::string key = console.ReadKey();
+    if (key == std::string(1, keys::Escape)) return;
+    if (!key.empty()) Beep(console);
+  }
+}
+
+}  // namespace knoopspel
