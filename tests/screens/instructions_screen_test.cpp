@@ -1,0 +1,93 @@
+#include "screens/instructions_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "console/keys.h"
+#include "console/virtual_console.h"
+#include "screens/shade_lines.h"
+#include "support/screen_text.h"
+
+namespace knoopspel {
+namespace {
+
+using testing::RowHasColours;
+using testing::RowUtf8;
+
+const std::string Esc(1, keys::Escape);
+
+const char* const PageText[] = {
+    "INSTRUKTIES",
+    "",
+    "In dit spel krijgt U achtereenvolgens 10 combinaties van 2 woorden te",
+    "zien, waarbij de woorden een gemeenschappelijk deel hebben.",
+    "Bijvoorbeeld de woorden stoppelBAARD en BAARDgroei, waarvan BAARD het",
+    "gemeenschappelijke deel is.",
+    "U krijgt de 2 woorden te zien, waarbij het gemeenschappelijke deel is",
+    "vervangen door puntjes. U moet nu raden wat er op de plaats van de",
+    "puntjes hoort te staan.",
+    "De bedoeling is dat U in een zo kort mogelijke totaaltijd alle woorden",
+    "raadt. Bij een fout antwoord blijft U bij hetzelfde woord, met F1 kunt",
+    "U een woord opvragen waar U niet uitkomt in ruil voor 50 strafseconden.",
+    "Een nederlandse IJ wordt ingevuld als een dubbele letter (dus I + J).",
+    "U kunt het spel tussentijds afbreken met ESCAPE.",
+};
+
+class InstructionsTest : public ::testing::Test {
+ protected:
+  VirtualConsole console;
+  void SetUp() override {
+    console.SetColour(7, 0);
+    console.ClearScreen();
+    console.PositionCursor(1, 1, false);
+    console.WriteText("banner");
+    DrawTopShadeRows(console);
+    DrawBottomShadeRows(console);
+  }
+  std::size_t Beeps() const { return console.Tones().size(); }
+};
+
+TEST_F(InstructionsTest, PageMatchesTheTable) {
+  console.PressKey(Esc, 1.0);
+  ShowInstructions(console);
+  const CellScreen& screen = console.Screen();
+  EXPECT_EQ(RowUtf8(screen, 5), std::string(80, ' '));
+  for (int row = 6; row <= 19; ++row) {
+    std::string expected = std::string(4, ' ') + PageText[row - 6];
+    expected.resize(80, ' ');
+    EXPECT_EQ(RowUtf8(screen, row), expected) << "row " << row;
+  }
+  EXPECT_EQ(RowUtf8(screen, 20), std::string(80, ' '));
+  EXPECT_EQ(RowUtf8(screen, 24, 1, 27), " Esc. Terug naar hoofdmenu ");
+  for (int row = 5; row <= 20; ++row) EXPECT_TRUE(RowHasColours(screen, row, 1, 79, 15, 0)) << "row " << row;
+  EXPECT_TRUE(RowHasColours(screen, 24, 2, 6, 15, 0));
+  EXPECT_TRUE(RowHasColours(screen, 24, 7, 26, 7, 0));
+  EXPECT_EQ(RowUtf8(screen, 1, 1, 6), "banner") << "the banner stays";
+  EXPECT_TRUE(RowHasColours(screen, 22, 1, 79, 14, 0)) << "the shade rows stay";
+  EXPECT_FALSE(screen.CursorVisible());
+  EXPECT_EQ(Beeps(), 0u);
+}
+
+TEST_F(InstructionsTest, OnlyEscLeavesEveryOtherKeyBeepsOnce) {
+  const std::string others[] = {std::string(1, keys::Enter), "a", "9", keys::Extended(keys::F1),
+                                keys::Extended(keys::Left), std::string{'\0', keys::Escape}};
+  double at = 1.0;
+  for (const auto& key : others) console.PressKey(key, at += 0.5);
+  console.PressKey(Esc, at += 0.5);
+  ShowInstructions(console);
+  EXPECT_EQ(Beeps(), std::size(others));
+  EXPECT_GE(console.Elapsed(), at);
+}
+
+TEST_F(InstructionsTest, TypedAheadKeysAreKeptAndHandledInTurn) {
+  console.PressKey("x", 0.0);
+  console.PressKey("y", 0.0);
+  console.PressKey(Esc, 0.0);
+  console.PressKey("z", 0.0);
+  ShowInstructions(console);
+  EXPECT_EQ(Beeps(), 2u);
+  EXPECT_LT(console.Elapsed(), 0.01) << "a waiting ESC returns at once";
+  EXPECT_EQ(console.ReadKey(), "z");
+}
+
+}  // namespace
+}  // namespace knoopspel
