@@ -30,6 +30,11 @@ struct DecoderTiming {
 
 // Decodes the first key of `bytes`. `idle` is the time in seconds since the
 // last byte of `bytes` arrived. Empty input gives NeedMore with nothing consumed.
+// Every other result consumes at least one byte. A result given at idle 0 stays
+// the same whatever bytes follow, and nothing is still NeedMore once idle reaches
+// both delays. An escape sequence that names no key is one extended key with
+// scan code keys::Unknown; a broken or timed-out one is Dropped whole, so no
+// ESC ever reaches the program followed by the text of a sequence.
 DecodedKey DecodeKey(std::string_view bytes, double idle, const DecoderTiming& timing = {});
 
 // The ESC delay: ESCDELAY (milliseconds) from the environment when set and
@@ -37,20 +42,31 @@ DecodedKey DecodeKey(std::string_view bytes, double idle, const DecoderTiming& t
 DecoderTiming TimingFromEnvironment();
 
 // Pending bytes with their arrival time; hands out the keys they make.
+// Times are seconds on any clock that does not go back.
 class KeyBuffer {
  public:
   explicit KeyBuffer(DecoderTiming timing = {}) : timing_(timing) {}
+  // Appends bytes that arrived at `now`. What the bytes before them had become
+  // by then (a lone ESC that had waited long enough) is decided first, so a
+  // late Take still tells a slow ESC, x from Alt+X.
   void Add(std::string_view bytes, double now);
-  // Everything decodable at time `now`, in order.
+  // Everything decodable at time `now`, in order: keys, Interrupt and Suspend.
+  // Dropped bytes are left out.
   std::vector<DecodedKey> Take(double now);
-  // When Take could next produce something without new bytes; negative when
-  // nothing is pending.
+  // When Take could next produce something without new bytes (a time already
+  // past when it can at once); negative when nothing is pending.
   double Deadline() const;
-  void Clear() { pending_.clear(); }
+  void Clear() {
+    pending_.clear();
+    ready_.clear();
+  }
 
  private:
+  void DecodeDue(double now);
+
   DecoderTiming timing_;
   std::string pending_;
+  std::vector<DecodedKey> ready_;
   double lastArrival_ = 0;
 };
 

@@ -1,0 +1,462 @@
+#include "console/key_decoder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "console/cp437.h"
+#include "console/keys.h"
+
+namespace knoopspel {
+
+namespace {
+
+using Kind = DecodedKey::Kind;
+
+constexpr char Esc = '\x1b';
+constexpr char Bell = '\x07';
+constexpr char CtrlC = '\x03';
+constexpr char CtrlZ = '\x1a';
+
+DecodedKey Character(char code, std::size_t consumed) { return {Kind::Key, consumed, std::string(1, code)}; }
+DecodedKey Extended(std::uint8_t scanCode, std::size_t consumed) {
+  return {Kind::Key, consumed, keys::Extended(scanCode)};
+}
+DecodedKey Dropped(std::size_t consumed) { return {Kind::Dropped, consumed, {}}; }
+DecodedKey NeedMore() { return {}; }
+
+// Modifier bits of xterm's modifier parameter (the parameter is the mask plus one).
+// Meta counts as Alt: terminals that have both send Alt combinations as Meta.
+constexpr int Shift = 1;
+constexpr int Alt = 2;
+constexpr int Ctrl = 4;
+constexpr int Meta = 8;
+
+// The keys that take modifiers, with their scan codes. Alt wins over Ctrl,
+// Ctrl over Shift.
+struct ScanCodes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+enum NamedKey : std::uint8_t {
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
+  BackTab,  // Shift+Tab; with Ctrl or Alt it is Ctrl+Tab or Alt+Tab
+};
+
+constexpr ScanCodes Codes[] = {
+    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
+    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
+    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
+    {72, 72, 141, 152},  {80, 80, 145, 160},  {77, 77, 116, 157},  {75, 75, 115, 155},
+    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
+    {82, 82, 146, 162},  {83, 83, 147, 163},  {15, 15, 148, 165},
+};
+static_assert(std::size(Codes) == BackTab + 1);
+
+std::uint8_t ScanCode(NamedKey key, int modifiers) {
+  const ScanCodes& codes = Codes[key];
+  if (modifiers & (Alt | Meta)) return codes.alt;
+  if (modifiers & Ctrl) return codes.ctrl;
+  if (modifiers & Shift) return codes.shift;
+  return codes.plain;
+}
+
+// The Alt scan code of a character typed with Alt (ESC before it).
+std::optional<std::uint8_t> AltScanCode(char c) {
+  struct Row {
+    std::string_view letters;
+    std::uint8_t first;
+  };
+  constexpr Row Rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower >= 'a' && lower <= 'z') {
+    for (const Row& row : Rows)
+      if (auto at = row.letters.find(lower); at != std::string_view::npos)
+        return static_cast<std::uint8_t>(row.first + at);
+  }
+  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
+  if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  return std::nullopt;
+}
+
+// What a complete escape sequence stands for.
+struct Meaning {
+  std::optional<NamedKey> key;  // none: a character, or no key at all
+  int modifiers = 0;
+  char character = 0;  // a keypad key in application mode
+};
+
+DecodedKey KeyOf(const Meaning& meaning, bool withAlt, std::size_t consumed) {
+  if (meaning.key) return Extended(ScanCode(*meaning.key, meaning.modifiers | (withAlt ? Alt : 0)), consumed);
+  if (meaning.character == 0) return Extended(keys::Unknown, consumed);
+  if (withAlt) return Extended(AltScanCode(meaning.character).value_or(keys::Unknown), consumed);
+  return Character(meaning.character, consumed);
+}
+
+// The parameters of a sequence: "", "n" or "n;m", each a number of at most four digits.
+struct Parameters {
+  int count = 0;
+  int first = 1;
+  int second = 1;
+};
+
+std::optional<int> ParseNumber(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<Parameters> ParseParameters(std::string_view text) {
+  if (text.empty()) return Parameters{};
+  const auto semicolon = text.find(';');
+  auto first = ParseNumber(text.substr(0, semicolon));
+  if (!first) return std::nullopt;
+  if (semicolon == std::string_view::npos) return Parameters{1, *first, 1};
+  auto second = ParseNumber(text.substr(semicolon + 1));
+  if (!second) return std::nullopt;
+  return Parameters{2, *first, *second};
+}
+
+// xterm's modifier parameter: the mask plus one.
+std::optional<int> ModifierMask(int parameter) {
+  if (parameter < 1) return std::nullopt;
+  return (parameter - 1) & (Shift | Alt | Ctrl | Meta);
+}
+
+// A key with a letter as final byte: "X", "1 X" or "1 ; m X".
+Meaning LetterKey(NamedKey key, const Parameters& parameters) {
+  if (parameters.first != 1) return {};
+  auto mask = ModifierMask(parameters.second);
+  if (!mask) return {};
+  return {key, *mask};
+}
+
+std::optional<NamedKey> CursorKey(char final) {
+  switch (final) {
+    case 'A': return Up;
+    case 'B': return Down;
+    case 'C': return Right;
+    case 'D': return Left;
+    case 'H': return Home;
+    case 'F': return End;
+    default: return std::nullopt;
+  }
+}
+
+// The key of "ESC [ n ~": vt220 numbering, rxvt's 7/8 for Home/End, and the
+// Linux console's Shift+F1-F8 at 25-34.
+std::optional<std::pair<NamedKey, int>> NumberedKey(int number) {
+  switch (number) {
+    case 1: case 7: return std::pair{Home, 0};
+    case 2: return std::pair{Insert, 0};
+    case 3: return std::pair{Delete, 0};
+    case 4: case 8: return std::pair{End, 0};
+    case 5: return std::pair{PageUp, 0};
+    case 6: return std::pair{PageDown, 0};
+    case 11: case 12: case 13: case 14: case 15:
+      return std::pair{static_cast<NamedKey>(F1 + number - 11), 0};
+    case 17: case 18: case 19: case 20: case 21:
+      return std::pair{static_cast<NamedKey>(F6 + number - 17), 0};
+    case 23: return std::pair{F11, 0};
+    case 24: return std::pair{F12, 0};
+    case 25: case 26: return std::pair{static_cast<NamedKey>(F1 + number - 25), Shift};
+    case 28: case 29: return std::pair{static_cast<NamedKey>(F3 + number - 28), Shift};
+    case 31: case 32: case 33: case 34:
+      return std::pair{static_cast<NamedKey>(F5 + number - 31), Shift};
+    default: return std::nullopt;
+  }
+}
+
+// rxvt ends a numbered key with $ for Shift, ^ for Ctrl and @ for both.
+int SuffixModifiers(char final) {
+  switch (final) {
+    case '$': return Shift;
+    case '^': return Ctrl;
+    case '@': return Shift | Ctrl;
+    default: return 0;
+  }
+}
+
+Meaning CsiMeaning(std::string_view parameterText, char final) {
+  auto parameters = ParseParameters(parameterText);
+  if (!parameters) return {};
+  if (auto key = CursorKey(final)) return LetterKey(*key, *parameters);
+  if (final >= 'P' && final <= 'S') {
+    if (parameters->count != 2) return {};
+    return LetterKey(static_cast<NamedKey>(F1 + (final - 'P')), *parameters);
+  }
+  if (final == 'Z') return LetterKey(BackTab, *parameters);
+  if (final >= 'a' && final <= 'd' && parameters->count == 0) {
+    constexpr NamedKey Arrows[] = {Up, Down, Right, Left};
+    return {Arrows[final - 'a'], Shift};
+  }
+  if (final == '~' || SuffixModifiers(final) != 0) {
+    if (parameters->count == 0) return {};
+    auto numbered = NumberedKey(parameters->first);
+    auto mask = ModifierMask(parameters->second);
+    if (!numbered || !mask) return {};
+    return {numbered->first, numbered->second | *mask | SuffixModifiers(final)};
+  }
+  return {};
+}
+
+char KeypadCharacter(char final) {
+  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
+  switch (final) {
+    case 'M': return keys::Enter;
+    case 'X': return '=';
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    default: return 0;
+  }
+}
+
+Meaning Ss3Meaning(std::string_view parameterText, char final) {
+  auto parameters = ParseParameters(parameterText);
+  if (!parameters) return {};
+  // The older form puts the modifier alone before the final byte: ESC O 2 P.
+  if (parameters->count == 1) *parameters = Parameters{2, 1, parameters->first};
+  if (auto key = CursorKey(final)) return LetterKey(*key, *parameters);
+  if (final >= 'P' && final <= 'S') return LetterKey(static_cast<NamedKey>(F1 + (final - 'P')), *parameters);
+  if (parameters->count != 0) return {};
+  if (final >= 'a' && final <= 'd') {
+    constexpr NamedKey Arrows[] = {Up, Down, Right, Left};
+    return {Arrows[final - 'a'], Ctrl};
+  }
+  return {{}, 0, KeypadCharacter(final)};
+}
+
+// How far an escape sequence at the front of the bytes reaches.
+struct Scanned {
+  enum class State { Incomplete, Broken, Complete };
+  State state;
+  std::size_t length;  // Complete: the whole sequence; Broken: the bytes before the one that broke it
+  Meaning meaning;
+};
+
+Scanned Incomplete() { return {Scanned::State::Incomplete, 0, {}}; }
+Scanned Broken(std::size_t length) { return {Scanned::State::Broken, length, {}}; }
+Scanned Complete(std::size_t length, Meaning meaning = {}) { return {Scanned::State::Complete, length, meaning}; }
+
+bool IsText(char c) { return c >= 0x20 && c <= 0x7e; }
+bool IsParameterOrIntermediate(char c) { return c >= 0x20 && c <= 0x3f; }
+bool IsFinal(char c) { return c >= 0x40 && c <= 0x7e; }
+bool IsDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// ESC [ [ X: the Linux console's F1-F5.
+Scanned ScanLinuxFunctionKey(std::string_view bytes) {
+  if (bytes.size() < 4) return Incomplete();
+  const char final = bytes[3];
+  if (final >= 'A' && final <= 'E') return Complete(4, {static_cast<NamedKey>(F1 + (final - 'A'))});
+  return IsText(final) ? Complete(4) : Broken(3);
+}
+
+// ESC [ with parameters (0x30-0x3F) and intermediates (0x20-0x2F) in any order,
+// then a final byte; rxvt's "ESC [ n $" ends at the $.
+Scanned ScanCsi(std::string_view bytes) {
+  if (bytes.size() < 3) return Incomplete();
+  if (bytes[2] == '[') return ScanLinuxFunctionKey(bytes);
+  if (bytes[2] == 'M') return bytes.size() < 6 ? Incomplete() : Complete(6);  // mouse: three bytes follow
+  std::size_t end = 2;
+  for (; end < bytes.size() && IsParameterOrIntermediate(bytes[end]); ++end) {
+    const auto parameters = bytes.substr(2, end - 2);
+    if (bytes[end] == '$' && IsDigits(parameters)) return Complete(end + 1, CsiMeaning(parameters, '$'));
+  }
+  if (end == bytes.size()) return Incomplete();
+  if (!IsFinal(bytes[end])) return Broken(end);
+  return Complete(end + 1, CsiMeaning(bytes.substr(2, end - 2), bytes[end]));
+}
+
+// ESC O, optional parameters, one final byte.
+Scanned ScanSs3(std::string_view bytes) {
+  std::size_t end = 2;
+  while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f) ++end;
+  if (end == bytes.size()) return Incomplete();
+  if (!IsText(bytes[end])) return Broken(end);
+  return Complete(end + 1, Ss3Meaning(bytes.substr(2, end - 2), bytes[end]));
+}
+
+// ESC ], ESC P, ESC _: a string up to BEL or ESC \. Another ESC breaks it off
+// and starts something new.
+Scanned ScanString(std::string_view bytes) {
+  for (std::size_t at = 2; at < bytes.size(); ++at) {
+    if (bytes[at] == Bell) return Complete(at + 1);
+    if (bytes[at] != Esc) continue;
+    if (at + 1 == bytes.size()) return Incomplete();
+    return bytes[at + 1] == '\\' ? Complete(at + 2) : Broken(at);
+  }
+  return Incomplete();
+}
+
+// The sequence that the bytes (ESC and at least one more) start, if they start one.
+std::optional<Scanned> ScanSequence(std::string_view bytes) {
+  switch (bytes[1]) {
+    case '[': return ScanCsi(bytes);
+    case 'O': return ScanSs3(bytes);
+    case ']': case 'P': case '_': return ScanString(bytes);
+    case keys::Tab: return Complete(2, {BackTab});  // the Linux console's Shift+Tab
+    default: return std::nullopt;
+  }
+}
+
+DecodedKey Finish(const Scanned& sequence, std::size_t before, std::size_t available, bool withAlt, double idle,
+                  const DecoderTiming& timing) {
+  switch (sequence.state) {
+    case Scanned::State::Incomplete:
+      return idle < timing.sequenceDelay ? NeedMore() : Dropped(available);
+    case Scanned::State::Broken:
+      return Dropped(before + sequence.length);
+    case Scanned::State::Complete:
+      break;
+  }
+  return KeyOf(sequence.meaning, withAlt, before + sequence.length);
+}
+
+DecodedKey LoneEscape(double idle, const DecoderTiming& timing) {
+  return idle >= timing.escapeDelay ? Character(keys::Escape, 1) : NeedMore();
+}
+
+DecodedKey DecodeUtf8(std::string_view bytes, double idle, const DecoderTiming& timing) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  char32_t code = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2, code = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3, code = lead & 0x0f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4, code = lead & 0x07;
+  } else {
+    return Dropped(1);
+  }
+  for (std::size_t at = 1; at < length; ++at) {
+    if (at == bytes.size()) return idle < timing.sequenceDelay ? NeedMore() : Dropped(at);
+    const auto next = static_cast<std::uint8_t>(bytes[at]);
+    // The second byte's range also rules out overlong forms, surrogates and
+    // code points above U+10FFFF.
+    std::uint8_t low = 0x80, high = 0xbf;
+    if (at == 1 && lead == 0xe0) low = 0xa0;
+    if (at == 1 && lead == 0xed) high = 0x9f;
+    if (at == 1 && lead == 0xf0) low = 0x90;
+    if (at == 1 && lead == 0xf4) high = 0x8f;
+    if (next < low || next > high) return Dropped(at);
+    code = (code << 6) | (next & 0x3f);
+  }
+  if (auto cp437Code = cp437::FromUnicode(code)) return Character(static_cast<char>(*cp437Code), length);
+  return Dropped(length);
+}
+
+// ESC and a character at once: Alt and that character.
+DecodedKey DecodeAltCharacter(std::string_view bytes, double idle, const DecoderTiming& timing) {
+  const char c = bytes[1];
+  if (c == CtrlC) return {Kind::Interrupt, 2, {}};
+  if (c == CtrlZ) return {Kind::Suspend, 2, {}};
+  if (static_cast<std::uint8_t>(c) >= 0x80) {
+    const DecodedKey character = DecodeUtf8(bytes.substr(1), idle, timing);
+    if (character.kind == Kind::NeedMore) return character;
+    return Extended(keys::Unknown, 1 + character.consumed);
+  }
+  return Extended(AltScanCode(c).value_or(keys::Unknown), 2);
+}
+
+// ESC ESC: Alt and a whole sequence, or an ESC on its own.
+DecodedKey DecodeDoubleEscape(std::string_view bytes, double idle, const DecoderTiming& timing) {
+  const auto rest = bytes.substr(1);
+  if (rest.size() == 1) return LoneEscape(idle, timing);  // the second ESC is alone, so is the first
+  auto sequence = ScanSequence(rest);
+  if (!sequence) return Character(keys::Escape, 1);  // ESC, then Alt and a character
+  return Finish(*sequence, 1, bytes.size(), true, idle, timing);
+}
+
+DecodedKey DecodeEscape(std::string_view bytes, double idle, const DecoderTiming& timing) {
+  if (bytes.size() == 1) return LoneEscape(idle, timing);
+  if (bytes[1] == Esc) return DecodeDoubleEscape(bytes, idle, timing);
+  if (auto sequence = ScanSequence(bytes)) return Finish(*sequence, 0, bytes.size(), false, idle, timing);
+  return DecodeAltCharacter(bytes, idle, timing);
+}
+
+DecodedKey DecodeByte(char c) {
+  switch (c) {
+    case '\x7f': case keys::Backspace: return Character(keys::Backspace, 1);
+    case '\r': case '\n': return Character(keys::Enter, 1);
+    case keys::Tab: return Character(keys::Tab, 1);
+    case keys::CtrlY: return Character(keys::CtrlY, 1);
+    case CtrlC: return {Kind::Interrupt, 1, {}};
+    case CtrlZ: return {Kind::Suspend, 1, {}};
+    default: return IsText(c) ? Character(c, 1) : Dropped(1);
+  }
+}
+
+}  // namespace
+
+DecodedKey DecodeKey(std::string_view bytes, double idle, const DecoderTiming& timing) {
+  if (bytes.empty()) return NeedMore();
+  if (bytes[0] == Esc) return DecodeEscape(bytes, idle, timing);
+  if (static_cast<std::uint8_t>(bytes[0]) >= 0x80) return DecodeUtf8(bytes, idle, timing);
+  return DecodeByte(bytes[0]);
+}
+
+DecoderTiming TimingFromEnvironment() {
+  DecoderTiming timing;
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr) return timing;
+  const std::string_view text = value;
+  int milliseconds = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || milliseconds < 0) return timing;
+  timing.escapeDelay = milliseconds / 1000.0;
+  // A started sequence is never given up on sooner than a lone ESC.
+  timing.sequenceDelay = std::max(timing.sequenceDelay, timing.escapeDelay);
+  return timing;
+}
+
+void KeyBuffer::Add(std::string_view bytes, double now) {
+  DecodeDue(now);
+  pending_.append(bytes);
+  lastArrival_ = now;
+}
+
+std::vector<DecodedKey> KeyBuffer::Take(double now) {
+  DecodeDue(now);
+  return std::exchange(ready_, {});
+}
+
+void KeyBuffer::DecodeDue(double now) {
+  // A nanosecond of slack, so that Take(Deadline()) is never a rounding error short.
+  const double idle = now - lastArrival_ + 1e-9;
+  std::size_t used = 0;
+  while (used < pending_.size()) {
+    DecodedKey decoded = DecodeKey(std::string_view(pending_).substr(used), idle, timing_);
+    if (decoded.kind == Kind::NeedMore) break;
+    used += decoded.consumed;
+    if (decoded.kind != Kind::Dropped) ready_.push_back(std::move(decoded));
+  }
+  pending_.erase(0, used);
+}
+
+double KeyBuffer::Deadline() const {
+  if (!ready_.empty()) return lastArrival_;
+  if (pending_.empty()) return -1;
+  if (DecodeKey(pending_, 0, timing_).kind != Kind::NeedMore) return lastArrival_;
+  const double sooner = std::min(timing_.escapeDelay, timing_.sequenceDelay);
+  const double later = std::max(timing_.escapeDelay, timing_.sequenceDelay);
+  if (DecodeKey(pending_, sooner, timing_).kind != Kind::NeedMore) return lastArrival_ + sooner;
+  return lastArrival_ + later;
+}
+
+}  // namespace knoopspel

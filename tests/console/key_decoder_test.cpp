@@ -1,0 +1,489 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+
+namespace knoopspel {
+namespace {
+
+using Kind = DecodedKey::Kind;
+
+const std::string Esc = "\x1b";
+const std::string Csi = "\x1b[";
+const std::string Ss3 = "\x1bO";
+
+DecodedKey Char(char c, std::size_t consumed = 1) { return {Kind::Key, consumed, std::string(1, c)}; }
+DecodedKey Scan(std::uint8_t code, std::size_t consumed) { return {Kind::Key, consumed, keys::Extended(code)}; }
+DecodedKey Unknown(std::size_t consumed) { return Scan(keys::Unknown, consumed); }
+DecodedKey Dropped(std::size_t consumed) { return {Kind::Dropped, consumed, {}}; }
+DecodedKey Waits() { return {}; }
+
+std::string Describe(const DecodedKey& d) {
+  const char* kinds[] = {"NeedMore", "Key", "Dropped", "Interrupt", "Suspend"};
+  std::string text = kinds[static_cast<int>(d.kind)];
+  text += " consumed " + std::to_string(d.consumed);
+  if (keys::IsExtended(d.key)) text += " scan " + std::to_string(static_cast<std::uint8_t>(d.key[1]));
+  else if (d.key.size() == 1) text += " char " + std::to_string(static_cast<std::uint8_t>(d.key[0]));
+  else if (!d.key.empty()) text += " key of " + std::to_string(d.key.size()) + " bytes";
+  return text;
+}
+
+std::string Readable(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c == '\x1b') {
+      text += "ESC ";
+    } else if (c > 0x20 && c < 0x7f) {
+      text += c;
+      text += ' ';
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02x ", static_cast<unsigned char>(c));
+      text += hex;
+    }
+  }
+  return text;
+}
+
+struct DecodeCase {
+  std::string bytes;
+  double idle;
+  DecodedKey expected;
+};
+
+// Idle times in seconds; the default timing waits 25 ms for a lone ESC and
+// 200 ms for the rest of a started sequence.
+const std::vector<DecodeCase> Cases = {
+    // Plain keys.
+    {"\x7f", 0, Char(8)},
+    {"\x08", 0, Char(8)},
+    {"\r", 0, Char(13)},
+    {"\n", 0, Char(13)},
+    {"\t", 0, Char(9)},
+    {"\x19", 0, Char(25)},
+    {" ", 0, Char(' ')},
+    {"a", 0, Char('a')},
+    {"Z", 0, Char('Z')},
+    {"9", 0, Char('9')},
+    {"~", 0, Char('~')},
+    {"ab", 0, Char('a')},
+    {"\x03", 0, {Kind::Interrupt, 1, {}}},
+    {"\x1a", 0, {Kind::Suspend, 1, {}}},
+    {std::string(1, '\0'), 0, Dropped(1)},
+    {"\x01", 0, Dropped(1)},
+    {"\x11", 0, Dropped(1)},
+    {"\x1f", 0, Dropped(1)},
+
+    // UTF-8: code page 437 characters, others dropped, broken or incomplete ones.
+    {"\xc3\xa9", 0, Char('\x82', 2)},      // é
+    {"\xc3\xab", 0, Char('\x89', 2)},      // ë
+    {"\xc3\xaf", 0, Char('\x8b', 2)},      // ï
+    {"\xc3\xbc", 0, Char('\x81', 2)},      // ü
+    {"\xc3\xa7", 0, Char('\x87', 2)},      // ç
+    {"\xc3\x89", 0, Char('\x90', 2)},      // É
+    {"\xc2\xbd", 0, Char('\xab', 2)},      // ½
+    {"\xe2\x96\x91", 0, Char('\xb0', 3)},  // ░
+    {"\xc3\xa9x", 0, Char('\x82', 2)},
+    {"\xe2\x82\xac", 0, Dropped(3)},          // €
+    {"\xf0\x9f\x98\x80", 0, Dropped(4)},      // an emoji
+    {"\xc3", 0, Waits()},
+    {"\xc3", 0.199, Waits()},
+    {"\xc3", 0.2, Dropped(1)},
+    {"\xe2\x82", 0.1, Waits()},
+    {"\xe2\x82", 0.2, Dropped(2)},
+    {"\xc3" "a", 0, Dropped(1)},
+    {"\xc3\x1b[A", 0, Dropped(1)},
+    {"\x80", 0, Dropped(1)},
+    {"\xff", 0, Dropped(1)},
+    {"\xc0\xaf", 0, Dropped(1)},              // overlong '/'
+    {"\xe0\x80\xaf", 0, Dropped(1)},          // overlong '/'
+    {"\xed\xa0\x80", 0, Dropped(1)},          // a surrogate
+    {"\xf4\x90\x80\x80", 0, Dropped(1)},      // above U+10FFFF
+
+    // Function keys.
+    {Ss3 + "P", 0, Scan(59, 3)},
+    {Ss3 + "Q", 0, Scan(60, 3)},
+    {Ss3 + "R", 0, Scan(61, 3)},
+    {Ss3 + "S", 0, Scan(62, 3)},
+    {Csi + "11~", 0, Scan(59, 5)},
+    {Csi + "12~", 0, Scan(60, 5)},
+    {Csi + "13~", 0, Scan(61, 5)},
+    {Csi + "14~", 0, Scan(62, 5)},
+    {Csi + "[A", 0, Scan(59, 4)},
+    {Csi + "[B", 0, Scan(60, 4)},
+    {Csi + "[C", 0, Scan(61, 4)},
+    {Csi + "[D", 0, Scan(62, 4)},
+    {Csi + "[E", 0, Scan(63, 4)},
+    {Csi + "15~", 0, Scan(63, 5)},
+    {Csi + "17~", 0, Scan(64, 5)},
+    {Csi + "18~", 0, Scan(65, 5)},
+    {Csi + "19~", 0, Scan(66, 5)},
+    {Csi + "20~", 0, Scan(67, 5)},
+    {Csi + "21~", 0, Scan(68, 5)},
+    {Csi + "23~", 0, Scan(133, 5)},
+    {Csi + "24~", 0, Scan(134, 5)},
+
+    // Editing and cursor keys.
+    {Csi + "H", 0, Scan(71, 3)},
+    {Ss3 + "H", 0, Scan(71, 3)},
+    {Csi + "1~", 0, Scan(71, 4)},
+    {Csi + "7~", 0, Scan(71, 4)},
+    {Csi + "F", 0, Scan(79, 3)},
+    {Ss3 + "F", 0, Scan(79, 3)},
+    {Csi + "4~", 0, Scan(79, 4)},
+    {Csi + "8~", 0, Scan(79, 4)},
+    {Csi + "A", 0, Scan(72, 3)},
+    {Csi + "B", 0, Scan(80, 3)},
+    {Csi + "C", 0, Scan(77, 3)},
+    {Csi + "D", 0, Scan(75, 3)},
+    {Ss3 + "A", 0, Scan(72, 3)},
+    {Ss3 + "B", 0, Scan(80, 3)},
+    {Ss3 + "C", 0, Scan(77, 3)},
+    {Ss3 + "D", 0, Scan(75, 3)},
+    {Csi + "5~", 0, Scan(73, 4)},
+    {Csi + "6~", 0, Scan(81, 4)},
+    {Csi + "2~", 0, Scan(82, 4)},
+    {Csi + "3~", 0, Scan(83, 4)},
+    {Csi + "Z", 0, Scan(15, 3)},
+    {Esc + "\t", 0, Scan(15, 2)},
+    {Csi + "A" + Csi + "B", 0, Scan(72, 3)},
+
+    // xterm modifiers: Shift, Ctrl and Alt columns.
+    {Csi + "1;2P", 0, Scan(84, 6)},
+    {Csi + "1;5P", 0, Scan(94, 6)},
+    {Csi + "1;3P", 0, Scan(104, 6)},
+    {Csi + "1;2S", 0, Scan(87, 6)},
+    {Csi + "15;2~", 0, Scan(88, 7)},
+    {Csi + "21;2~", 0, Scan(93, 7)},
+    {Csi + "21;5~", 0, Scan(103, 7)},
+    {Csi + "21;3~", 0, Scan(113, 7)},
+    {Csi + "23;2~", 0, Scan(135, 7)},
+    {Csi + "24;2~", 0, Scan(136, 7)},
+    {Csi + "23;5~", 0, Scan(137, 7)},
+    {Csi + "24;5~", 0, Scan(138, 7)},
+    {Csi + "23;3~", 0, Scan(139, 7)},
+    {Csi + "24;3~", 0, Scan(140, 7)},
+    {Csi + "1;5D", 0, Scan(115, 6)},
+    {Csi + "1;5C", 0, Scan(116, 6)},
+    {Csi + "1;5A", 0, Scan(141, 6)},
+    {Csi + "1;5B", 0, Scan(145, 6)},
+    {Csi + "1;5H", 0, Scan(119, 6)},
+    {Csi + "1;5F", 0, Scan(117, 6)},
+    {Csi + "5;5~", 0, Scan(132, 6)},
+    {Csi + "6;5~", 0, Scan(118, 6)},
+    {Csi + "2;5~", 0, Scan(146, 6)},
+    {Csi + "3;5~", 0, Scan(147, 6)},
+    {Csi + "1;3D", 0, Scan(155, 6)},
+    {Csi + "1;3C", 0, Scan(157, 6)},
+    {Csi + "1;3A", 0, Scan(152, 6)},
+    {Csi + "1;3B", 0, Scan(160, 6)},
+    {Csi + "1;3H", 0, Scan(151, 6)},
+    {Csi + "1;3F", 0, Scan(159, 6)},
+    {Csi + "5;3~", 0, Scan(153, 6)},
+    {Csi + "6;3~", 0, Scan(161, 6)},
+    {Csi + "2;3~", 0, Scan(162, 6)},
+    {Csi + "3;3~", 0, Scan(163, 6)},
+    {Csi + "1;2D", 0, Scan(75, 6)},  // Shift leaves these keys as they are
+    {Csi + "1;2H", 0, Scan(71, 6)},
+    {Csi + "6;2~", 0, Scan(81, 6)},
+    {Csi + "3;2~", 0, Scan(83, 6)},
+    {Csi + "1;1A", 0, Scan(72, 6)},
+    {Csi + "1;5Z", 0, Scan(148, 6)},
+    {Csi + "1;3Z", 0, Scan(165, 6)},
+    // Alt wins over Ctrl, Ctrl over Shift; Meta counts as Alt.
+    {Csi + "1;8C", 0, Scan(157, 6)},
+    {Csi + "1;7P", 0, Scan(104, 6)},
+    {Csi + "1;6C", 0, Scan(116, 6)},
+    {Csi + "1;6P", 0, Scan(94, 6)},
+    {Csi + "1;9A", 0, Scan(152, 6)},
+    // The older SS3 form.
+    {Ss3 + "2P", 0, Scan(84, 4)},
+    {Ss3 + "5Q", 0, Scan(95, 4)},
+    {Ss3 + "3S", 0, Scan(107, 4)},
+    {Ss3 + "5D", 0, Scan(115, 4)},
+    // rxvt.
+    {Csi + "7$", 0, Scan(71, 4)},
+    {Csi + "7^", 0, Scan(119, 4)},
+    {Csi + "8^", 0, Scan(117, 4)},
+    {Csi + "7@", 0, Scan(119, 4)},
+    {Csi + "5^", 0, Scan(132, 4)},
+    {Csi + "6^", 0, Scan(118, 4)},
+    {Csi + "2^", 0, Scan(146, 4)},
+    {Csi + "3$", 0, Scan(83, 4)},
+    {Csi + "11^", 0, Scan(94, 5)},
+    {Csi + "21^", 0, Scan(103, 5)},
+    {Csi + "23$", 0, Scan(135, 5)},
+    {Csi + "24^", 0, Scan(138, 5)},
+    {Csi + "a", 0, Scan(72, 3)},
+    {Csi + "b", 0, Scan(80, 3)},
+    {Csi + "c", 0, Scan(77, 3)},
+    {Csi + "d", 0, Scan(75, 3)},
+    {Ss3 + "a", 0, Scan(141, 3)},
+    {Ss3 + "b", 0, Scan(145, 3)},
+    {Ss3 + "c", 0, Scan(116, 3)},
+    {Ss3 + "d", 0, Scan(115, 3)},
+    // Linux console Shift+F1-F8.
+    {Csi + "25~", 0, Scan(84, 5)},
+    {Csi + "26~", 0, Scan(85, 5)},
+    {Csi + "28~", 0, Scan(86, 5)},
+    {Csi + "29~", 0, Scan(87, 5)},
+    {Csi + "31~", 0, Scan(88, 5)},
+    {Csi + "32~", 0, Scan(89, 5)},
+    {Csi + "33~", 0, Scan(90, 5)},
+    {Csi + "34~", 0, Scan(91, 5)},
+    // The keypad in application mode types its characters.
+    {Ss3 + "p", 0, Char('0', 3)},
+    {Ss3 + "y", 0, Char('9', 3)},
+    {Ss3 + "M", 0, Char(13, 3)},
+    {Ss3 + "k", 0, Char('+', 3)},
+
+    // Alt: ESC and a character, or ESC and a whole sequence.
+    {Esc + "q", 0, Scan(16, 2)},
+    {Esc + "p", 0, Scan(25, 2)},
+    {Esc + "a", 0, Scan(30, 2)},
+    {Esc + "l", 0, Scan(38, 2)},
+    {Esc + "z", 0, Scan(44, 2)},
+    {Esc + "m", 0, Scan(50, 2)},
+    {Esc + "Q", 0, Scan(16, 2)},
+    {Esc + "M", 0, Scan(50, 2)},
+    {Esc + "1", 0, Scan(120, 2)},
+    {Esc + "9", 0, Scan(128, 2)},
+    {Esc + "0", 0, Scan(129, 2)},
+    {Esc + "-", 0, Scan(130, 2)},
+    {Esc + "=", 0, Scan(131, 2)},
+    {Esc + "xa", 0, Scan(45, 2)},
+    {Esc + "x", 1.0, Scan(45, 2)},  // both arrived together, however long ago
+    {Esc + Csi + "A", 0, Scan(152, 4)},
+    {Esc + Ss3 + "P", 0, Scan(104, 4)},
+    {Esc + Csi + "3~", 0, Scan(163, 5)},
+    {Esc + Csi + "24~", 0, Scan(140, 6)},
+    {Esc + Csi + "1;5C", 0, Scan(157, 7)},
+    {Esc + Csi + "Z", 0, Scan(165, 4)},
+    {Esc + Csi + "24;80R", 0, Unknown(9)},
+    {Esc + "!", 0, Unknown(2)},
+    {Esc + "\r", 0, Unknown(2)},
+    {Esc + "\x7f", 0, Unknown(2)},
+    {Esc + "\xc3\xa9", 0, Unknown(3)},
+    {Esc + "\xc3", 0, Waits()},
+    {Esc + "\x03", 0, {Kind::Interrupt, 2, {}}},
+    {Esc + "\x1a", 0, {Kind::Suspend, 2, {}}},
+
+    // Lone and double ESC.
+    {Esc, 0, Waits()},
+    {Esc, 0.010, Waits()},
+    {Esc, 0.025, Char(27)},
+    {Esc, 1.0, Char(27)},
+    {Esc + Esc, 0, Waits()},
+    {Esc + Esc, 0.025, Char(27)},
+    {Esc + Esc + Esc, 0, Char(27)},
+    {Esc + Esc + "x", 0, Char(27)},
+
+    // Sequences that name no key are one unknown key.
+    {Csi + "24;80R", 0, Unknown(8)},  // a cursor position report
+    {Csi + "24;80Rx", 0, Unknown(8)},
+    {Csi + "1;5R", 0, Scan(96, 6)},   // xterm's Ctrl+F3, the same bytes as a report of row 1, column 5
+    {Csi + "?1;2c", 0, Unknown(7)},
+    {Csi + "200~", 0, Unknown(6)},
+    {Csi + "99~", 0, Unknown(5)},
+    {Csi + "1;0A", 0, Unknown(6)},
+    {Csi + "2A", 0, Unknown(4)},
+    {Csi + "P", 0, Unknown(3)},
+    {Csi + "1;2;3A", 0, Unknown(8)},
+    {Csi + "12345~", 0, Unknown(8)},
+    {Csi + "1;2$y", 0, Unknown(7)},
+    {Csi + "[Z", 0, Unknown(4)},
+    {Csi + "M !\"", 0, Unknown(6)},
+    {Csi + "M\xff\xff\xff", 0, Unknown(6)},
+    {Csi + "<0;12;5M", 0, Unknown(10)},
+    {Csi + "<0;12;5m", 0, Unknown(10)},
+    {Ss3 + "Z", 0, Unknown(3)},
+    {Ss3 + "2p", 0, Unknown(4)},
+    {Esc + "]11;rgb:0000/0000/0000\x07", 0, Unknown(24)},
+    {Esc + "]0;t\x1b\\", 0, Unknown(7)},
+    {Esc + "P1$r0m\x1b\\", 0, Unknown(9)},
+    {Esc + "_x\x1b\\a", 0, Unknown(5)},
+
+    // A sequence broken off by a byte that cannot be in it is dropped up to that byte.
+    {Csi + "1\r", 0, Dropped(3)},
+    {Csi + "1" + Csi + "A", 0, Dropped(3)},
+    {Csi + "[\x01", 0, Dropped(3)},
+    {Ss3 + "\x80", 0, Dropped(2)},
+    {Esc + "]0;ab\x1bx", 0, Dropped(6)},
+    {Esc + Csi + "1\r", 0, Dropped(4)},
+
+    // Started sequences wait for their end, then are dropped whole.
+    {Csi, 0, Waits()},
+    {Csi, 0.025, Waits()},
+    {Csi, 0.1, Waits()},
+    {Csi, 0.2, Dropped(2)},
+    {Ss3, 0.025, Waits()},
+    {Ss3, 0.2, Dropped(2)},
+    {Csi + "1", 0, Waits()},
+    {Csi + "1;", 0, Waits()},
+    {Csi + "1;5", 0.199, Waits()},
+    {Csi + "1;5", 0.2, Dropped(5)},
+    {Csi + "15", 0, Waits()},
+    {Csi + "[", 0, Waits()},
+    {Csi + "M !", 0, Waits()},
+    {Csi + "<0;1", 0, Waits()},
+    {Csi + "1;2$", 0, Waits()},
+    {Ss3 + "5", 0, Waits()},
+    {Esc + "]0;t", 0.1, Waits()},
+    {Esc + "]0;t\x1b", 0, Waits()},
+    {Esc + "]0;t", 0.2, Dropped(5)},
+    {Esc + "P", 0.2, Dropped(2)},
+    {Esc + Csi, 0.1, Waits()},
+    {Esc + Csi, 0.2, Dropped(3)},
+};
+
+TEST(DecodeKey, Table) {
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(Readable(c.bytes) + "at idle " + std::to_string(c.idle));
+    EXPECT_EQ(Describe(DecodeKey(c.bytes, c.idle)), Describe(c.expected));
+  }
+}
+
+// A key decided at idle 0 must not be taken for something else while its bytes
+// are still arriving: every shorter prefix waits, and none of them turns into
+// ESC followed by text once the delays pass.
+TEST(DecodeKey, PrefixesOfDecidedBytesWait) {
+  for (const auto& c : Cases) {
+    if (c.idle != 0 || c.expected.kind == Kind::NeedMore) continue;
+    for (std::size_t length = 1; length < c.expected.consumed; ++length) {
+      const std::string prefix = c.bytes.substr(0, length);
+      SCOPED_TRACE(Readable(prefix));
+      EXPECT_EQ(DecodeKey(prefix, 0).kind, Kind::NeedMore);
+      const DecodedKey late = DecodeKey(prefix, 10.0);
+      EXPECT_NE(late.kind, Kind::NeedMore);
+      if (late.key == "\x1b") {
+        EXPECT_TRUE(late.consumed == prefix.size() || prefix[late.consumed] == '\x1b');
+      }
+    }
+  }
+}
+
+TEST(DecodeKey, EmptyInputWaits) { EXPECT_EQ(DecodeKey("", 5.0), Waits()); }
+
+TEST(DecodeKey, FollowsTheTimingGiven) {
+  const DecoderTiming slow{0.1, 0.5};
+  EXPECT_EQ(DecodeKey(Esc, 0.05, slow), Waits());
+  EXPECT_EQ(DecodeKey(Esc, 0.1, slow), Char(27));
+  EXPECT_EQ(DecodeKey(Csi, 0.3, slow), Waits());
+  EXPECT_EQ(DecodeKey(Csi, 0.5, slow), Dropped(2));
+  EXPECT_EQ(DecodeKey("\xc3", 0.5, slow), Dropped(1));
+}
+
+class EscDelayVariable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* value = std::getenv("ESCDELAY")) saved_ = value;
+  }
+  void TearDown() override {
+    if (saved_) setenv("ESCDELAY", saved_->c_str(), 1);
+    else unsetenv("ESCDELAY");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(EscDelayVariable, SetsTheEscapeDelayInMilliseconds) {
+  struct Case {
+    const char* value;
+    double escapeDelay;
+    double sequenceDelay;
+  };
+  const Case cases[] = {
+      {"100", 0.1, 0.2}, {"0", 0, 0.2},   {"750", 0.75, 0.75}, {"", 0.025, 0.2},   {"abc", 0.025, 0.2},
+      {"-5", 0.025, 0.2}, {"10ms", 0.025, 0.2}, {" 10", 0.025, 0.2}, {"99999999999", 0.025, 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ESCDELAY=\"") + c.value + "\"");
+    setenv("ESCDELAY", c.value, 1);
+    const DecoderTiming timing = TimingFromEnvironment();
+    EXPECT_DOUBLE_EQ(timing.escapeDelay, c.escapeDelay);
+    EXPECT_DOUBLE_EQ(timing.sequenceDelay, c.sequenceDelay);
+  }
+  unsetenv("ESCDELAY");
+  EXPECT_DOUBLE_EQ(TimingFromEnvironment().escapeDelay, 0.025);
+}
+
+std::vector<std::string> KeysOf(const std::vector<DecodedKey>& decoded) {
+  std::vector<std::string> keys;
+  for (const auto& d : decoded) keys.push_back(d.kind == Kind::Key ? d.key : Describe(d));
+  return keys;
+}
+
+TEST(KeyBuffer, HandsOutEveryKeyOfOneReadInOrder) {
+  KeyBuffer buffer;
+  buffer.Add("a" + Csi + "A\r\xc3\xa9\xe2\x82\xac" + Csi + "24;80R\x03" + Ss3 + "P", 1.0);
+  const std::vector<std::string> expected = {
+      "a", keys::Extended(keys::Up), "\r", "\x82", keys::Extended(keys::Unknown),
+      Describe({Kind::Interrupt, 1, {}}), keys::Extended(keys::F1)};
+  EXPECT_EQ(KeysOf(buffer.Take(1.0)), expected);  // the euro sign is dropped unseen
+  EXPECT_TRUE(buffer.Take(5.0).empty());
+  EXPECT_LT(buffer.Deadline(), 0);
+}
+
+TEST(KeyBuffer, JoinsASequenceSplitOverTwoReads) {
+  KeyBuffer buffer;
+  buffer.Add(Csi + "1", 1.0);
+  EXPECT_TRUE(buffer.Take(1.0).empty());
+  EXPECT_DOUBLE_EQ(buffer.Deadline(), 1.2);
+  buffer.Add(";5C", 1.15);
+  EXPECT_EQ(KeysOf(buffer.Take(1.15)), std::vector<std::string>{keys::Extended(116)});
+  EXPECT_LT(buffer.Deadline(), 0);
+}
+
+TEST(KeyBuffer, ReportsALoneEscAtItsDeadline) {
+  KeyBuffer buffer;
+  buffer.Add(Esc, 2.0);
+  EXPECT_DOUBLE_EQ(buffer.Deadline(), 2.025);
+  EXPECT_TRUE(buffer.Take(2.01).empty());
+  EXPECT_EQ(KeysOf(buffer.Take(2.025)), std::vector<std::string>{"\x1b"});
+  EXPECT_LT(buffer.Deadline(), 0);
+}
+
+TEST(KeyBuffer, DropsAStalledSequenceWhole) {
+  KeyBuffer buffer;
+  buffer.Add(Csi + "1;", 0.0);
+  EXPECT_TRUE(buffer.Take(0.3).empty());
+  EXPECT_LT(buffer.Deadline(), 0);
+  buffer.Add("b", 0.4);
+  EXPECT_EQ(KeysOf(buffer.Take(0.4)), std::vector<std::string>{"b"});
+}
+
+TEST(KeyBuffer, TellsASlowEscFromAltEvenWhenTakenLate) {
+  KeyBuffer slow;
+  slow.Add(Esc, 0.0);
+  slow.Add("x", 0.5);
+  EXPECT_EQ(KeysOf(slow.Take(0.5)), (std::vector<std::string>{"\x1b", "x"}));
+
+  KeyBuffer fast;
+  fast.Add(Esc, 0.0);
+  fast.Add("x", 0.01);
+  EXPECT_EQ(KeysOf(fast.Take(0.5)), std::vector<std::string>{keys::Extended(45)});
+}
+
+TEST(KeyBuffer, DeadlineIsNowWhileAKeyIsReady) {
+  KeyBuffer buffer;
+  EXPECT_LT(buffer.Deadline(), 0);
+  buffer.Add("a" + Esc, 3.0);
+  EXPECT_DOUBLE_EQ(buffer.Deadline(), 3.0);
+  EXPECT_EQ(KeysOf(buffer.Take(3.0)), std::vector<std::string>{"a"});
+  EXPECT_DOUBLE_EQ(buffer.Deadline(), 3.025);
+  buffer.Clear();
+  EXPECT_LT(buffer.Deadline(), 0);
+  EXPECT_TRUE(buffer.Take(10.0).empty());
+}
+
+}  // namespace
+}  // namespace knoopspel
