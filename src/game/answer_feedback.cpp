@@ -1,0 +1,87 @@
+#include "game/answer_feedback.h"
+
+#include <initializer_list>
+
+#include "console/cp437.h"
+#include "game/game_colours.h"
+#include "game/game_frame.h"
+
+namespace knoopspel {
+
+namespace {
+
+constexpr int PrefixRow = 9;
+constexpr int SuffixRow = 11;
+constexpr int FieldRow = 17;
+constexpr int MessageColumn = 37;
+constexpr double RevealPause = 0.9;  // seconds
+constexpr int RevealPenalty = 50;    // seconds
+
+struct Note {
+  double frequency;
+  double ticks;
+};
+
+void Play(Console& console, std::initializer_list<Note> signal) {
+  for (const Note& note : signal) console.Tone(note.frequency, note.ticks);
+}
+
+void SetColours(Console& console, ColourPair colours) { console.SetColour(colours.foreground, colours.background); }
+
+void WriteAt(Console& console, int row, int column, const std::string& text) {
+  console.PositionCursor(row, column, false);
+  console.WriteText(text);
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// Puts the common part in place of the dots in both words.
+void CompleteWords(Console& console, bool MonoDisplay, const std::string& CommonPart, int WordColumn) {
+  SetColours(console, BoxColours(MonoDisplay));
+  WriteAt(console, PrefixRow, WordColumn, CommonPart);
+  WriteAt(console, SuffixRow, WordColumn, CommonPart);
+}
+
+void ShowMessage(Console& console, const char* message) {
+  console.SetColour(0, 7);
+  WriteAt(console, MessageRow, MessageColumn, message);
+}
+
+void RestoreMessageSlot(Console& console, bool MonoDisplay) {
+  SetColours(console, FunnelColours(MonoDisplay));
+  WriteAt(console, MessageRow, MessageSlotColumn, std::string(MessageSlotWidth, cp437::MediumShade));
+}
+
+}  // namespace
+
+void ShowReveal(Console& console, GameClock& clock, bool MonoDisplay, const std::string& CommonPart,
+                int WordColumn) {
+  SetColours(console, FunnelColours(MonoDisplay));
+  WriteAt(console, FieldRow, WordColumn, UpperCase(CommonPart));
+  CompleteWords(console, MonoDisplay, CommonPart, WordColumn);
+  Play(console, {{200, 2}, {150, 2}, {100, 2}, {70, 2}, {50, 2}});
+  console.Wait(RevealPause);
+  clock.AddPenalty(RevealPenalty);
+}
+
+void ShowCorrect(Console& console, GameClock& clock, bool MonoDisplay, const std::string& CommonPart,
+                 int WordColumn) {
+  CompleteWords(console, MonoDisplay, CommonPart, WordColumn);
+  ShowMessage(console, " GOED! ");
+  Play(console, {{500, 2}, {800, 2}, {500, 2}, {800, 2}, {500, 2}});
+  clock.WaitWithClock();
+  RestoreMessageSlot(console, MonoDisplay);
+}
+
+void ShowWrong(Console& console, GameClock& clock, bool MonoDisplay) {
+  ShowMessage(console, " FOUT! ");
+  Play(console, {{100, 10}});
+  clock.WaitWithClock();
+  RestoreMessageSlot(console, MonoDisplay);
+}
+
+}  // namespace knoopspel

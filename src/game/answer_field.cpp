@@ -1,0 +1,167 @@
+#include "game/answer_field.h"
+
+#include "console/keys.h"
+
+namespace knoopspel {
+
+namespace {
+
+constexpr int FieldForeground = 0;  // black
+constexpr int FieldBackground = 7;  // light grey
+
+constexpr int CodeOf(std::uint8_t scanCode) { return -static_cast<int>(scanCode); }
+
+// One call's editing state. The insertion point p counts cells from 1.
+class Field {
+ public:
+  Field(Console& console, GameClock& clock, int row, int column, int width, std::string& text, int exitKeyMask)
+      : console_(console), clock_(clock), row_(row), column_(column), width_(width), text_(text),
+        exitKeyMask_(exitKeyMask) {}
+
+  int Run() {
+    PadText();
+    Draw();
+    ShowInsertionPoint();
+    int code = 0;
+    bool finished = false;
+    while (!finished) {
+      changed_ = false;
+      code = NextKeyCode();
+      finished = Act(code);
+      if (changed_) {
+        PadText();
+        Draw();
+      }
+      ShowInsertionPoint();
+    }
+    PadText();
+    return code;
+  }
+
+ private:
+  // Polls the keyboard, running the clock step before every look.
+  int NextKeyCode() {
+    for (;;) {
+      const long long before = clock_.TotalTime;
+      clock_.AdvanceClock();
+      if (clock_.TotalTime != before) {
+        console_.SetColour(FieldForeground, FieldBackground);
+        ShowInsertionPoint();
+      }
+      if (int code = KeyCode(UpperCased(console_.ReadKey())); code != 0) return code;
+    }
+  }
+
+  // Letters a-z become A-Z. An extended key keeps its scan code: shifting
+  // it would turn Ctrl+Left into Del, Alt+F4 into Left and so on.
+  static std::string UpperCased(std::string key) {
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 'a' + 'A');
+    return key;
+  }
+
+  // Returns true for a key that ends the input.
+  bool Act(int code) {
+    switch (code) {
+      case keys::Enter:
+      case keys::Escape: return true;
+      case CodeOf(keys::Insert): insert_ = !insert_; return false;
+      case CodeOf(keys::Home): p_ = 1; return false;
+      case CodeOf(keys::End): MoveToEnd(); return false;
+      case keys::CtrlY:
+        text_ = " ";
+        p_ = 1;
+        changed_ = true;
+        return false;
+      case CodeOf(keys::Delete):
+        text_.erase(p_ - 1, 1);
+        changed_ = true;
+        return false;
+      case keys::Backspace:
+        if (p_ > 1) {
+          text_.erase(p_ - 2, 1);
+          --p_;
+          changed_ = true;
+        }
+        return false;
+      case CodeOf(keys::Left): if (p_ > 1) --p_; return false;
+      case CodeOf(keys::Right): if (p_ < width_) ++p_; return false;
+      case CodeOf(keys::Up):
+      case CodeOf(keys::Down): return (exitKeyMask_ & ExitOnUpDown) != 0;
+      case CodeOf(keys::PageUp):
+      case CodeOf(keys::PageDown): return (exitKeyMask_ & ExitOnPageUpDown) != 0;
+      case keys::Tab:
+      case CodeOf(keys::ShiftTab): return (exitKeyMask_ & ExitOnTab) != 0;
+      default: break;
+    }
+    if (code >= 32) {
+      Put(static_cast<char>(code));
+      return false;
+    }
+    const int functionKey = -code - keys::F1;  // 0 for F1 ... 9 for F10
+    if (functionKey >= 0 && functionKey <= 9) return (exitKeyMask_ & (1 << functionKey)) != 0;
+    return false;
+  }
+
+  void Put(char character) {
+    if (insert_) {
+      text_.insert(text_.begin() + (p_ - 1), character);
+      text_.resize(width_);
+    } else {
+      text_[p_ - 1] = character;
+    }
+    if (p_ < width_) ++p_;
+    changed_ = true;
+  }
+
+  // Just after the last non-blank character, or on the last cell when that
+  // one is not blank, or on cell 1 when all cells are blank.
+  void MoveToEnd() {
+    p_ = width_;
+    while (p_ > 0 && text_[p_ - 1] == ' ') --p_;
+    if (p_ < width_) ++p_;
+  }
+
+  void PadText() {
+    if (static_cast<int>(text_.size()) < width_) text_.resize(width_, ' ');
+  }
+
+  void Draw() {
+    console_.PositionCursor(row_, column_, false);
+    console_.WriteText(text_);
+    console_.EndLine();
+  }
+
+  void ShowInsertionPoint() { console_.PositionCursor(row_, column_ + p_ - 1, true); }
+
+  Console& console_;
+  GameClock& clock_;
+  const int row_;
+  const int column_;
+  const int width_;
+  std::string& text_;
+  const int exitKeyMask_;
+  int p_ = 1;
+  bool insert_ = false;
+  bool changed_ = false;
+};
+
+}  // namespace
+
+int KeyCode(const std::string& key) {
+  if (keys::IsExtended(key)) return -static_cast<int>(static_cast<unsigned char>(key[1]));
+  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
+  return 0;
+}
+
+void EnterAnswer(Console& console, GameClock& clock, int Row, int Column, int Width, std::string& Text,
+                 int& ExitKey, int ExitKeyMask) {
+  ExitKey = Field(console, clock, Row, Column, Width, Text, ExitKeyMask).Run();
+}
+
+void AskAnswer(Console& console, GameClock& clock, std::string& Text, int Row, int Column, int Width,
+               int& ExitKey) {
+  console.SetColour(FieldForeground, FieldBackground);
+  EnterAnswer(console, clock, Row, Column, Width, Text, ExitKey, ExitOnF1);
+}
+
+}  // namespace knoopspel

@@ -1,0 +1,74 @@
+#include "game/game_clock.h"
+
+#include <cmath>
+
+namespace knoopspel {
+
+namespace {
+constexpr int ClockRow = 21;
+constexpr int LabelColumn = 60;
+constexpr int TimeColumn = 71;
+constexpr int ClockForeground = 14;  // yellow
+constexpr int ClockBackground = 0;
+constexpr double ClickFrequency = 250;
+constexpr double ClickTicks = 0.2;
+constexpr int ClockedWaitSteps = 25;
+constexpr double ClockStep = 0.1;  // seconds
+}  // namespace
+
+long long ElapsedWholeSeconds(double reading, double startReading) {
+  const double distance = std::fabs(reading - startReading);
+  const double whole = std::floor(distance);
+  const double fraction = distance - whole;
+  long long seconds = static_cast<long long>(whole);
+  if (fraction > 0.5 || (fraction == 0.5 && seconds % 2 != 0)) ++seconds;
+  return seconds;
+}
+
+void GameClock::StartClock() {
+  TotalTime = 0;
+  console.SetColour(ClockForeground, ClockBackground);
+  console.PositionCursor(ClockRow, LabelColumn, false);
+  console.WriteText("Tijd......:");
+  console.WriteNumber(TotalTime);
+  GameStartTime = console.Clock();
+  LastClockSecond = Elapsed();
+}
+
+void GameClock::AdvanceClock() {
+  const long long elapsed = Elapsed();
+  if (elapsed == LastClockSecond) return;
+  ++TotalTime;
+  LastClockSecond = elapsed;
+  Click();
+  ShowClock();
+}
+
+void GameClock::ShowClock() {
+  console.SetColour(ClockForeground, ClockBackground);
+  console.PositionCursor(ClockRow, TimeColumn, false);
+  console.WriteNumber(TotalTime);
+}
+
+void GameClock::WaitWithClock() {
+  for (int step = 0; step < ClockedWaitSteps; ++step) {
+    AdvanceClock();
+    console.Wait(ClockStep);
+  }
+}
+
+void GameClock::AddPenalty(int Seconds) {
+  for (int second = 0; second < Seconds; ++second) {
+    ++TotalTime;
+    Click();
+    ShowClock();
+    console.Wait(ClockStep);
+  }
+  LastClockSecond = Elapsed();
+}
+
+long long GameClock::Elapsed() { return ElapsedWholeSeconds(console.Clock(), GameStartTime); }
+
+void GameClock::Click() { console.Tone(ClickFrequency, ClickTicks); }
+
+}  // namespace knoopspel

@@ -1,0 +1,24 @@
+#pragma once
+// One game: ten word pairs drawn at random from the table, each answered,
+// revealed with F1 or abandoned with ESC, timed by the game clock, and after
+// the tenth pair the end prompt that waits for ESC.
+#include <array>
+
+#include "console/console.h"
+#include "words/word_table.h"
+
+namespace knoopspel {
+
+inline constexpr int PairsPerGame = 10;
+
+// Entry k (1-10) holds the combination of pair k; the others stay 0.
+using UsedComboTable = std::array<int, 26>;
+
+// A row of the table, 1 to ComboCount, that no entry of UsedCombos holds.
+int DrawCombination(Console& console, int ComboCount, const UsedComboTable& UsedCombos);
+
+// Plays one game and returns when the player leaves it. The screen still
+// shows the game afterwards.
+void PlayGame(Console& console, bool MonoDisplay, const WordTable& words);
+
+}  // namespace knoopspel

@@ -1,0 +1,90 @@
+#include "game/game_frame.h"
+
+#include <string>
+
+#include "console/cp437.h"
+#include "game/game_colours.h"
+
+namespace knoopspel {
+
+namespace {
+
+constexpr int PictureWidth = 79;  // column 80 stays blank
+constexpr int FunnelTopRow = 5;
+constexpr int FunnelBottomRow = 23;
+constexpr int StripRow = 24;
+constexpr int FunnelStep = 4;  // columns each box narrows per side
+
+std::string Repeat(char glyph, int count) { return std::string(count, glyph); }
+
+// "╔═...═╗" or "╚═...═╝" over the given width.
+std::string TopLine(int width) {
+  return cp437::DoubleTopLeft + Repeat(cp437::DoubleHorizontal, width - 2) + cp437::DoubleTopRight;
+}
+std::string BottomLine(int width) {
+  return cp437::DoubleBottomLeft + Repeat(cp437::DoubleHorizontal, width - 2) + cp437::DoubleBottomRight;
+}
+// "║" at both ends, the filling between.
+std::string OpenLine(int width, char filling) {
+  return cp437::DoubleVertical + Repeat(filling, width - 2) + cp437::DoubleVertical;
+}
+// Closes a box at its outer corners and opens the next, narrower one four
+// columns in: "╚═══╗", blanks, "╔═══╝".
+std::string StepLine(int width) {
+  const std::string rim = Repeat(cp437::DoubleHorizontal, FunnelStep - 1);
+  return cp437::DoubleBottomLeft + rim + cp437::DoubleTopRight + Repeat(' ', width - 2 * (FunnelStep + 1)) +
+         cp437::DoubleTopLeft + rim + cp437::DoubleBottomRight;
+}
+
+void WriteAt(Console& console, int row, int column, const std::string& text) {
+  console.PositionCursor(row, column, false);
+  console.WriteText(text);
+}
+
+void DrawBanner(Console& console) {
+  console.SetColour(0, 7);
+  WriteAt(console, 2, 1, TopLine(PictureWidth));
+  WriteAt(console, 3, 1,
+          cp437::DoubleVertical + std::string(3, ' ') + "KNOOPSPEL" + std::string(38, ' ') + BannerCredit +
+              std::string(3, ' ') + cp437::DoubleVertical);
+  WriteAt(console, 4, 1, BottomLine(PictureWidth));
+}
+
+// Each open row is followed by a step row of the same span; the spans narrow
+// by eight columns per box, from 79 down to 15.
+void DrawFunnel(Console& console, bool MonoDisplay) {
+  const ColourPair funnel = FunnelColours(MonoDisplay);
+  console.SetColour(funnel.foreground, funnel.background);
+  WriteAt(console, FunnelTopRow, 1, TopLine(PictureWidth));
+  for (int row = FunnelTopRow + 1, column = 1; row < FunnelBottomRow; row += 2, column += FunnelStep) {
+    const int width = PictureWidth - 2 * (column - 1);
+    WriteAt(console, row, column, OpenLine(width, row == MessageRow ? cp437::MediumShade : ' '));
+    WriteAt(console, row + 1, column, row + 1 == FunnelBottomRow ? BottomLine(width) : StepLine(width));
+  }
+}
+
+// The strip's colours skip black and dark grey, and on a monochrome display
+// also blue and light blue.
+void DrawStrip(Console& console, bool MonoDisplay) {
+  int colour = 15;
+  for (int column = 1; column <= PictureWidth; ++column) {
+    ++colour;
+    if (colour == 16) colour = 1;
+    if (colour == 8) colour = 9;
+    if (MonoDisplay && (colour == 1 || colour == 9)) ++colour;
+    console.SetColour(colour, 0);
+    WriteAt(console, StripRow, column, std::string(1, cp437::MediumShade));
+  }
+}
+
+}  // namespace
+
+void DrawGameFrame(Console& console, bool MonoDisplay) {
+  console.SetColour(7, 0);
+  console.ClearScreen();
+  DrawBanner(console);
+  DrawFunnel(console, MonoDisplay);
+  DrawStrip(console, MonoDisplay);
+}
+
+}  // namespace knoopspel
