@@ -30,15 +30,18 @@ struct DecoderTiming {
 
 // Decodes the first key of `bytes`. `idle` is the time in seconds since the
 // last byte of `bytes` arrived. Empty input gives NeedMore with nothing consumed.
-// Every other result consumes at least one byte. A result given at idle 0 stays
-// the same whatever bytes follow, and nothing is still NeedMore once idle reaches
-// both delays. An escape sequence that names no key is one extended key with
-// scan code keys::Unknown; a broken or timed-out one is Dropped whole, so no
-// ESC ever reaches the program followed by the text of a sequence.
+// Every other result consumes at least one byte. While both delays are above
+// zero, a result given at idle 0 stays the same whatever bytes follow and
+// however long they take; nothing is still NeedMore once idle reaches both
+// delays. An escape sequence that names no key is one extended key with
+// scan code keys::Unknown. One that stops short is Dropped whole; one broken
+// off by a byte that cannot be in it (a control byte, ESC, a non-ASCII byte) is
+// Dropped up to that byte. So no ESC ever reaches the program followed by the
+// text of a sequence.
 DecodedKey DecodeKey(std::string_view bytes, double idle, const DecoderTiming& timing = {});
 
-// The ESC delay: ESCDELAY (milliseconds) from the environment when set and
-// valid, otherwise 25 ms.
+// The ESC delay: ESCDELAY (whole milliseconds) from the environment when set
+// and valid, otherwise 25 ms. A started sequence is awaited at least as long.
 DecoderTiming TimingFromEnvironment();
 
 // Pending bytes with their arrival time; hands out the keys they make.
