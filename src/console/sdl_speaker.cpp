@@ -18,7 +18,7 @@ class StderrMuted {
   StderrMuted() {
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int null = saved_ >= 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
     if (null >= 0) {
       dup2(null, STDERR_FILENO);
       close(null);

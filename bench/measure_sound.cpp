@@ -1,0 +1,227 @@
+// Sound measurements, run by bench/measure-sound:
+//   latency  - from Tone to the first sample of the tone leaving the
+//              synthesiser, with the speaker's buffer size, over many tones
+//   cpu      - CPU time of SDL's audio thread while the game clock clicks
+//              (a 250 Hz click of 0.2 ticks every second for 10 s)
+//   render   - the synthesiser's cost per buffer, measured flat out
+//   disk     - a beep through SDL's disk driver: file size, lead-in, length
+//              and frequency of what was written
+//   analyse FILE - the same figures for a recording made elsewhere
+#include <SDL.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/sdl_speaker.h"
+#include "console/synthesiser.h"
+#include "console/tone_queue.h"
+
+namespace {
+
+using namespace knoopspel;
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Spread {
+  double min, median, mean, max;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  double sum = 0;
+  for (double v : values) sum += v;
+  return {values.front(), values[values.size() / 2], sum / values.size(), values.back()};
+}
+
+// The speaker's own chain (queue, synthesiser, device with its buffer size)
+// with a callback that notes when the tone's first sample leaves.
+struct LatencyProbe {
+  ToneQueue queue;
+  Synthesiser synthesiser{queue};
+  std::atomic<bool> waiting{false};
+  std::atomic<Clock::rep> firstSampleAt{0};
+
+  static void Fill(void* self, Uint8* stream, int length) {
+    auto& probe = *static_cast<LatencyProbe*>(self);
+    std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), std::size_t(length) / 2);
+    probe.synthesiser.Render(out);
+    if (probe.waiting && std::any_of(out.begin(), out.end(), [](std::int16_t s) { return s != 0; })) {
+      probe.firstSampleAt = Clock::now().time_since_epoch().count();
+      probe.waiting = false;
+    }
+  }
+};
+
+int MeasureLatency(const char* driver) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::fprintf(stderr, "no %s driver\n", driver), 1;
+  LatencyProbe probe;
+  SDL_AudioSpec wanted{};
+  wanted.freq = Synthesiser::SampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = SdlSpeaker::BufferSamples;
+  wanted.callback = LatencyProbe::Fill;
+  wanted.userdata = &probe;
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device == 0) return std::fprintf(stderr, "no device: %s\n", SDL_GetError()), 1;
+  SDL_PauseAudioDevice(device, 0);
+
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> pause(20, 60);
+  std::vector<double> latencies;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    probe.waiting = true;
+    Clock::time_point queued = Clock::now();
+    probe.queue.Push({250, 0.2});
+    while (probe.waiting) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    latencies.push_back(Milliseconds(Clock::time_point(Clock::duration(probe.firstSampleAt.load())) - queued));
+    probe.queue.WaitUntilEmpty();
+  }
+  probe.queue.Close();
+  SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  Spread s = SpreadOf(latencies);
+  std::printf("latency, Tone to first sample out of the synthesiser (%s driver, %d-sample buffers = %.1f ms):\n",
+              driver, SdlSpeaker::BufferSamples, 1000.0 * SdlSpeaker::BufferSamples / Synthesiser::SampleRate);
+  std::printf("  100 tones: min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n", s.min, s.median, s.mean, s.max);
+  return 0;
+}
+
+std::vector<pid_t> Threads() {
+  std::vector<pid_t> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    threads.push_back(std::stoi(task.path().filename().string()));
+  std::sort(threads.begin(), threads.end());
+  return threads;
+}
+
+// Another thread's CPU time: Linux's per-thread CPU clock for a thread id,
+// the clock pthread_getcpuclockid hands out.
+double ThreadCpuSeconds(pid_t thread) {
+  clockid_t clock = (~clockid_t(thread) << 3) | 6;
+  timespec t{};
+  if (clock_gettime(clock, &t) != 0) return -1;
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+int MeasureCpu(const char* driver) {
+  // SDL's audio thread is the one thread that opening the speaker adds.
+  std::vector<pid_t> before = Threads();
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(driver);
+  if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
+  std::vector<pid_t> added;
+  std::vector<pid_t> after = Threads();
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  if (added.size() != 1) return std::fprintf(stderr, "%zu new threads, not one\n", added.size()), 1;
+  pid_t audio = added.front();
+  double cpuBefore = ThreadCpuSeconds(audio);
+  Clock::time_point start = Clock::now();
+  for (int second = 0; second < 10; ++second) {
+    speaker->Tone(250, 0.2);
+    std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
+  }
+  double cpu = ThreadCpuSeconds(audio) - cpuBefore;
+  double wall = Milliseconds(Clock::now() - start) / 1000;
+  speaker->Drain();
+  std::printf("cpu of SDL's audio thread (%s driver), a 250 Hz click of 0.2 ticks each second:\n", driver);
+  std::printf("  %.1f ms in %.1f s = %.3f %% of one core\n", cpu * 1000, wall, 100 * cpu / wall);
+  return 0;
+}
+
+int MeasureRender() {
+  ToneQueue queue;
+  Synthesiser synthesiser(queue);
+  std::vector<std::int16_t> buffer(SdlSpeaker::BufferSamples);
+  const int buffers = 200000;  // about 39 minutes of sound
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < buffers; ++i) {
+    if (queue.Size() < 2) queue.Push({i % 3 ? 500.0 : 800.0, 2});
+    synthesiser.Render(buffer);
+  }
+  double ms = Milliseconds(Clock::now() - start);
+  Clock::time_point silentStart = Clock::now();
+  for (int i = 0; i < buffers; ++i) synthesiser.Render(buffer);
+  double silentMs = Milliseconds(Clock::now() - silentStart);
+  std::printf("render, per %d-sample buffer: %.2f us with tones, %.2f us of silence\n", SdlSpeaker::BufferSamples,
+              1000 * ms / buffers, 1000 * silentMs / buffers);
+  return 0;
+}
+
+int Analyse(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::int16_t> s(bytes.size() / 2);
+  std::memcpy(s.data(), bytes.data(), s.size() * 2);
+  std::size_t start = 0, end = s.size();
+  while (start < end && s[start] == 0) ++start;
+  while (end > start && s[end - 1] == 0) --end;
+  std::vector<std::size_t> changes;
+  int peak = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    peak = std::max(peak, std::abs(int(s[i])));
+    if (i > start && (s[i - 1] < 0) != (s[i] < 0)) changes.push_back(i);
+  }
+  double rate = Synthesiser::SampleRate;
+  double frequency = changes.size() < 2 ? 0 : (changes.size() - 1) / 2.0 * rate / double(changes.back() - changes.front());
+  std::printf("%s: %zu bytes, %zu samples (%.3f s)\n", file.c_str(), bytes.size(), s.size(), s.size() / rate);
+  std::printf("  silence before the sound %zu samples (%.1f ms), after it %zu samples (%.1f ms)\n", start,
+              1000 * start / rate, s.size() - end, 1000 * (s.size() - end) / rate);
+  std::printf("  sound %zu samples = %.5f s (%.3f ticks), %.2f Hz, peak %d\n", end - start, (end - start) / rate,
+              (end - start) / rate * ticks::PerSecond, frequency, peak);
+  return 0;
+}
+
+int MeasureDisk() {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "knoopspel-measure-beep.raw";
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  Clock::time_point start = Clock::now();
+  {
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open("disk");
+    if (!speaker) return std::fprintf(stderr, "no disk device\n"), 1;
+    speaker->Tone(100, 2);
+    speaker->Drain();
+  }
+  std::printf("disk driver, Beep (100 Hz, 2 ticks = %.5f s) then Drain, %.1f ms from opening to closed:\n",
+              2 / ticks::PerSecond, Milliseconds(Clock::now() - start));
+  Analyse(file);
+  std::filesystem::remove(file);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "analyse") return Analyse(args[1]);
+  if (args.empty()) args = {"latency", "cpu", "render", "disk"};
+  const char* driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy";
+  for (const std::string& what : args) {
+    int failed = what == "latency" ? MeasureLatency(driver)
+                 : what == "cpu"   ? MeasureCpu(driver)
+                 : what == "render" ? MeasureRender()
+                 : what == "disk"   ? MeasureDisk()
+                                    : (std::fprintf(stderr, "unknown measurement %s\n", what.c_str()), 2);
+    if (failed) return failed;
+  }
+  return 0;
+}
