@@ -112,7 +112,7 @@ TEST_F(SdlSpeakerTest, LeavesInterruptAndTerminateToTheProgram) {
 
 TEST(OpenSpeaker, FallsBackToSdlsDummyDriverWhenNoDeviceOpens) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
-  std::unique_ptr<Speaker> speaker = OpenSpeaker(false);
+  std::unique_ptr<Speaker> speaker = OpenSoundDevice();
   auto* sdl = dynamic_cast<SdlSpeaker*>(speaker.get());
   ASSERT_NE(sdl, nullptr);
   EXPECT_EQ(sdl->DriverName(), "dummy");
