@@ -23,6 +23,8 @@ struct ElapsedCase {
   long long expected;
 };
 
+void PrintTo(const ElapsedCase& c, std::ostream* os) { *os << "reading " << c.reading << " from " << c.start; }
+
 class ElapsedWholeSecondsTest : public ::testing::TestWithParam<ElapsedCase> {};
 
 TEST_P(ElapsedWholeSecondsTest, RoundsTheDistanceHalfToEven) {
