@@ -22,7 +22,6 @@ using testing::GameView;
 using testing::RowHasColours;
 using testing::RowUtf8;
 
-constexpr double Tick = 1 / ticks::PerSecond;
 // What a reveal takes on the console: its pause and fifty steps of the count.
 const double RevealLength = ticks::WaitLength(0.9) + 50 * ticks::WaitLength(0.1);
 
