@@ -1,0 +1,370 @@
+// The real program on a pseudo-terminal of its own, its screen read back
+// through libvterm the way a terminal would show it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "pty_terminal.h"
+
+namespace knoopspel::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a sanitizer build on a busy machine; a healthy run takes
+// a small part of it.
+constexpr milliseconds Patience = 5000ms;
+// The program reads and drops keys typed before a screen is complete, for
+// about one idle poll after it has drawn; a key sent once it has been quiet
+// this long counts.
+constexpr milliseconds Settle = 50ms;
+
+constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
+
+Launch Program(std::vector<std::string> arguments = {"--silent"}) {
+  Launch launch;
+  launch.binary = KNOOPSPEL_BINARY;
+  launch.arguments = std::move(arguments);
+  return launch;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// The shade line with `shade` at the odd columns 1-79 (or the even ones).
+std::string ShadeLine(const std::string& shade, bool oddColumns) {
+  std::string line;
+  for (int column = 1; column <= 79; ++column) line += (column % 2 == 1) == oddColumns ? shade : " ";
+  return line;
+}
+
+struct Glyphs {
+  std::string topLeft, horizontal, topRight, vertical, shade;
+};
+const Glyphs Unicode{"╔", "═", "╗", "║", "▓"};
+
+std::string BoxText(const Glyphs& g, int leftBlanks, const std::string& text) {
+  return g.vertical + std::string(leftBlanks, ' ') + text + std::string(49 - leftBlanks - text.size(), ' ') +
+         g.vertical;
+}
+
+bool ShowsTitle(const PtyTerminal& t, const Glyphs& g = Unicode) {
+  return t.Text(2, 1, 80) == ShadeLine(g.shade, true) + " " &&
+         t.Text(8, 15, 51) == g.topLeft + Repeat(g.horizontal, 49) + g.topRight &&
+         t.Text(10, 15, 51) == BoxText(g, 20, "KNOOP-SPEL") &&
+         t.Text(15, 15, 51) == BoxText(g, 10, "Druk op een willekeurige toets") &&
+         t.Text(23, 1, 79) == ShadeLine(g.shade, true);
+}
+
+bool ShowsMenu(const PtyTerminal& t) {
+  return t.Text(9, 35, 9) == "HOOFDMENU" && t.Text(12, 30, 19) == "1. Knoopspel spelen" &&
+         t.Text(14, 30, 18) == "9. Einde programma" && t.Text(17, 33, 13) == "Maak Uw keuze";
+}
+
+bool ShowsInstructions(const PtyTerminal& t) {
+  return t.Text(6, 5, 11) == "INSTRUKTIES" &&
+         t.Text(19, 5, 48) == "U kunt het spel tussentijds afbreken met ESCAPE." &&
+         t.Text(24, 2, 25) == "Esc. Terug naar hoofdmenu";
+}
+
+// The answer field waits on row 17 with the cursor in it.
+bool ShowsAnswerField(const PtyTerminal& t) {
+  return t.Text(21, 5, 11) == "Woord.....:" && t.Text(21, 60, 11) == "Tijd......:" && t.CursorVisible() &&
+         t.CursorRow() == 17 && t.Text(17, t.CursorColumn(), 1) == ".";
+}
+
+void ExpectTerminalRestored(const PtyTerminal& t) {
+  EXPECT_EQ(SettingsDifference(t.SettingsAtStart(), t.Settings()), "");
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_FALSE(t.AlternateScreen()) << "the main screen is not back";
+}
+
+#define WAIT_FOR(terminal, condition) \
+  ASSERT_TRUE((terminal).WaitUntil([&] { return condition; }, Patience)) << (terminal).ScreenText()
+
+#define SETTLE(terminal) ASSERT_TRUE((terminal).WaitForQuiet(Settle, Patience)) << (terminal).ScreenText()
+
+TEST(TerminalSession, TitleMenuInstructionsAndBackEndWithTheTerminalAsItWas) {
+  PtyTerminal terminal(Program());
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  EXPECT_TRUE(terminal.AlternateScreen());
+  EXPECT_FALSE(terminal.CursorVisible());
+  const ScreenCell boxCorner = terminal.Cell(10, 15);
+  EXPECT_EQ(boxCorner.foreground.index, 15) << "white";
+  EXPECT_EQ(boxCorner.background.index, 1) << "red";
+
+  SETTLE(terminal);
+  terminal.Send("x");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  EXPECT_EQ(terminal.Text(2, 1, 79), ShadeLine("▓", true)) << "the title's shade rows stay";
+
+  SETTLE(terminal);
+  terminal.Send("2");
+  WAIT_FOR(terminal, ShowsInstructions(terminal));
+
+  SETTLE(terminal);
+  terminal.Send("\x1b");  // alone: the menu comes back once the ESC delay is over
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  EXPECT_EQ(terminal.Text(6, 5, 11), "           ");
+  EXPECT_FALSE(terminal.CursorVisible());
+
+  SETTLE(terminal);
+  terminal.Send("9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  ExpectTerminalRestored(terminal);
+}
+
+// How the title screen shows its colours on each kind of terminal.
+struct ColourCase {
+  const char* name;
+  std::string term;
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> environment;
+  int shadeColour;  // palette index of the light green shade row; -1: the terminal's own
+  bool shadeBold;
+  int boxForeground, boxBackground;
+  bool boxBold, boxReverse;
+  int highestColour;  // no cell uses a palette entry above this; -1: no cell has a colour
+};
+
+class TitleColours : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(TitleColours, MatchTheTerminal) {
+  const ColourCase& c = GetParam();
+  Launch launch = Program(c.arguments);
+  launch.environment["TERM"] = c.term;
+  for (const auto& [name, value] : c.environment) launch.environment[name] = value;
+  PtyTerminal terminal(launch);
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+
+  const ScreenCell shade = terminal.Cell(2, 1);
+  EXPECT_EQ(shade.foreground.index, c.shadeColour);
+  EXPECT_EQ(shade.bold, c.shadeBold);
+  for (int column : {15, 36, 65}) {
+    const ScreenCell box = terminal.Cell(10, column);
+    EXPECT_EQ(box.foreground.index, c.boxForeground) << "column " << column;
+    EXPECT_EQ(box.background.index, c.boxBackground) << "column " << column;
+    EXPECT_EQ(box.bold, c.boxBold) << "column " << column;
+    EXPECT_EQ(box.reverse, c.boxReverse) << "column " << column;
+  }
+  for (int row = 1; row <= terminal.Rows(); ++row) {
+    for (int column = 1; column <= terminal.Columns(); ++column) {
+      const ScreenCell cell = terminal.Cell(row, column);
+      ASSERT_LE(cell.foreground.index, c.highestColour) << "row " << row << ", column " << column;
+      ASSERT_LE(cell.background.index, c.highestColour) << "row " << row << ", column " << column;
+      if (c.highestColour < 0) {
+        ASSERT_TRUE(cell.foreground.isDefault && cell.background.isDefault) << "row " << row << ", column " << column;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TitleColours,
+    ::testing::Values(
+        ColourCase{"SixteenColours", "xterm-256color", {"--silent"}, {}, 10, false, 15, 1, false, false, 15},
+        ColourCase{"EightColoursShowBrightAsBold", "xterm", {"--silent"}, {}, 2, true, 7, 1, true, false, 7},
+        ColourCase{"MonoOption", "xterm-256color", {"--silent", "--mono"}, {}, -1, true, -1, -1, false, true, -1},
+        ColourCase{"NoColorSet", "xterm-256color", {"--silent"}, {{"NO_COLOR", "1"}}, -1, true, -1, -1, false, true,
+                   -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LocaleCase {
+  const char* name;
+  std::string locale;
+  Glyphs glyphs;
+};
+
+class TitleGlyphs : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(TitleGlyphs, FollowTheLocale) {
+  const LocaleCase& c = GetParam();
+  Launch launch = Program();
+  launch.environment["LANG"] = launch.environment["LC_ALL"] = c.locale;
+  PtyTerminal terminal(launch);
+  WAIT_FOR(terminal, ShowsTitle(terminal, c.glyphs));
+  if (c.glyphs.shade.size() == 1) {
+    for (int row = 1; row <= terminal.Rows(); ++row) {
+      const std::string text = terminal.RowText(row);
+      for (unsigned char byte : text) ASSERT_TRUE(byte >= 32 && byte < 127) << "row " << row << ": " << text;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TitleGlyphs,
+                         ::testing::Values(LocaleCase{"Utf8", "C.UTF-8", Unicode},
+                                           LocaleCase{"PlainC", "C", Glyphs{"+", "=", "+", "|", "#"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalSession, SmallWindowShowsACentredMessageUntilItIsLargeEnough) {
+  Launch launch = Program();
+  launch.rows = 20;
+  launch.columns = 60;
+  PtyTerminal terminal(launch);
+  int messageRow = 0;
+  WAIT_FOR(terminal, [&] {
+    for (int row = 1; row <= 20; ++row)
+      if (terminal.RowText(row).find(TooSmallMessage) != std::string::npos) messageRow = row;
+    return messageRow != 0;
+  }());
+  SETTLE(terminal);
+  const std::string line = terminal.RowText(messageRow);
+  const int left = static_cast<int>(line.find(TooSmallMessage));
+  const int right = 60 - left - static_cast<int>(std::strlen(TooSmallMessage));
+  EXPECT_LE(std::abs(left - right), 1) << line;
+  EXPECT_LE(std::abs(messageRow - 10), 1);
+  for (int row = 1; row <= 20; ++row) {
+    if (row == messageRow) continue;
+    EXPECT_EQ(terminal.RowText(row), std::string(60, ' ')) << "row " << row;
+  }
+
+  terminal.Resize(25, 80);
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  EXPECT_EQ(terminal.ScreenText().find("Venster"), std::string::npos) << terminal.ScreenText();
+}
+
+// Ways of ending the program from outside, in the places where it waits.
+struct EndingCase {
+  const char* name;
+  const char* keysToGetThere;  // from the title screen
+  bool (*arrived)(const PtyTerminal&);
+  bool bySignal;  // else by typing Ctrl+C
+  int signal;
+};
+
+bool AtTitle(const PtyTerminal& t) { return ShowsTitle(t); }
+
+class Ending : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, IsPromptAndRestoresTheTerminal) {
+  const EndingCase& c = GetParam();
+  PtyTerminal terminal(Program());
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  for (const char* key = c.keysToGetThere; *key != '\0'; ++key) {
+    SETTLE(terminal);
+    terminal.Send(std::string(1, *key));
+  }
+  WAIT_FOR(terminal, c.arrived(terminal));
+  SETTLE(terminal);
+  if (c.bySignal) {
+    terminal.Signal(c.signal);
+  } else {
+    terminal.Send("\x03");
+  }
+  const std::optional<int> status = terminal.WaitForExit(2000ms);
+  ASSERT_TRUE(status.has_value()) << "still running\n" << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "killed by signal " + std::to_string(c.signal));
+  ExpectTerminalRestored(terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Ending,
+    ::testing::Values(EndingCase{"SigtermAtTheTitle", "", AtTitle, true, SIGTERM},
+                      EndingCase{"CtrlCInTheMenu", " ", ShowsMenu, false, SIGINT},
+                      EndingCase{"SigtermInTheAnswerField", " 1", ShowsAnswerField, true, SIGTERM},
+                      EndingCase{"CtrlCInTheAnswerField", " 1", ShowsAnswerField, false, SIGINT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(TerminalSession, UnknownOptionExitsWithUsageAndLeavesTheScreenAlone) {
+  Launch launch = Program({"--silent", "--colour"});
+  launch.captureStderr = true;
+  PtyTerminal terminal(launch);
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(DescribeStatus(*status), "exited with 2");
+  const std::vector<std::string> lines = Lines(terminal.StderrText());
+  EXPECT_LE(lines.size(), 2u) << terminal.StderrText();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("usage: "); }), 1)
+      << terminal.StderrText();
+  EXPECT_NE(terminal.StderrText().find("--colour"), std::string::npos) << terminal.StderrText();
+  EXPECT_EQ(terminal.BytesReceived(), 0u);
+}
+
+TEST(TerminalSession, InputThatIsNoTerminalEndsWithOneLineOfExplanation) {
+  Launch launch = Program();
+  launch.stdinIsTerminal = false;
+  launch.captureStderr = true;
+  PtyTerminal terminal(launch);
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(DescribeStatus(*status), "exited with 1");
+  const std::vector<std::string> lines = Lines(terminal.StderrText());
+  ASSERT_EQ(lines.size(), 1u) << terminal.StderrText();
+  EXPECT_TRUE(lines[0].starts_with("knoopspel: ")) << lines[0];
+  EXPECT_EQ(terminal.BytesReceived(), 0u);
+  EXPECT_EQ(SettingsDifference(terminal.SettingsAtStart(), terminal.Settings()), "");
+}
+
+// The speaker's samples as SDL's disk driver wrote them (16-bit, mono).
+std::vector<std::int16_t> ReadSamples(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+TEST(TerminalSession, UnknownSequencesInTheMenuBeepOnceEachAndTypeNothing) {
+  const std::filesystem::path soundFile =
+      std::filesystem::temp_directory_path() / ("knoopspel-e2e-" + std::to_string(getpid()) + ".raw");
+  Launch launch = Program({});
+  launch.environment["SDL_AUDIODRIVER"] = "disk";
+  launch.environment["SDL_DISKAUDIOFILE"] = soundFile.string();
+  std::optional<int> status;
+  {
+    PtyTerminal terminal(launch);
+    WAIT_FOR(terminal, ShowsTitle(terminal));
+    SETTLE(terminal);
+    terminal.Send(" ");
+    WAIT_FOR(terminal, ShowsMenu(terminal));
+    SETTLE(terminal);
+    // Ctrl+Alt+Shift+Right, the start of a bracketed paste, and one that
+    // names no key: each is one key, none of them a "1", "2" or "9".
+    const std::vector<std::string> sequences = {"\x1b[1;8C", "\x1b[200~", "\x1b[9;9~"};
+    for (const std::string& sequence : sequences) terminal.Send(sequence);
+    ASSERT_TRUE(terminal.WaitForQuiet(200ms, Patience));
+    ASSERT_TRUE(terminal.Running());
+    EXPECT_TRUE(ShowsMenu(terminal)) << terminal.ScreenText();
+    EXPECT_EQ(terminal.Bells(), 0) << "the beep is the speaker's, not the terminal's";
+    terminal.Send("9");
+    status = terminal.WaitForExit(Patience);
+    ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  }
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  const std::vector<std::int16_t> samples = ReadSamples(soundFile);
+  std::filesystem::remove(soundFile);
+  const auto sounding = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+  constexpr int SampleRate = 44100;
+  const double beepSeconds = 2 / ticks::PerSecond;
+  EXPECT_NEAR(double(sounding) / SampleRate, 3 * beepSeconds, beepSeconds / 4)
+      << samples.size() << " samples recorded";
+}
+
+}  // namespace
+}  // namespace knoopspel::e2e
