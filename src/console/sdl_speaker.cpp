@@ -46,6 +46,8 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const char* driver) {
   return speaker;
 }
 
+void SdlSpeaker::ReleaseThreadState() { SDL_TLSCleanup(); }
+
 bool SdlSpeaker::Start(const char* driver) {
   // Without this SDL takes over SIGINT and SIGTERM, and the game's own
   // handlers never see them.

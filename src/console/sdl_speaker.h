@@ -23,6 +23,9 @@ class SdlSpeaker : public Speaker {
   // works). nullptr when no device opens. The sound libraries' messages are
   // kept off the terminal meanwhile.
   static std::unique_ptr<SdlSpeaker> Open(const char* driver = nullptr);
+  // Frees what SDL keeps for the calling thread (its error text); for a
+  // thread that opened a speaker and is about to end.
+  static void ReleaseThreadState();
 
   // Closes the device at once; tones still queued are dropped.
   ~SdlSpeaker() override;

@@ -14,7 +14,7 @@ namespace {
 // the background at start-up and the first tone waits for it if need be.
 class BackgroundOpenedSpeaker : public Speaker {
  public:
-  BackgroundOpenedSpeaker() : opening_(std::async(std::launch::async, OpenSoundDevice)) {}
+  BackgroundOpenedSpeaker() : opening_(std::async(std::launch::async, OpenInThisThread)) {}
   ~BackgroundOpenedSpeaker() override {
     if (opening_.valid()) opening_.wait();
   }
@@ -22,6 +22,12 @@ class BackgroundOpenedSpeaker : public Speaker {
   void Drain() override { Opened().Drain(); }
 
  private:
+  static std::unique_ptr<Speaker> OpenInThisThread() {
+    auto speaker = OpenSoundDevice();
+    SdlSpeaker::ReleaseThreadState();
+    return speaker;
+  }
+
   Speaker& Opened() {
     if (!speaker_) speaker_ = opening_.get();
     return *speaker_;
