@@ -5,14 +5,12 @@
 #include "console/cp437.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
+#include "game/game_screen.h"
 
 namespace knoopspel {
 
 namespace {
 
-constexpr int PrefixRow = 9;
-constexpr int SuffixRow = 11;
-constexpr int FieldRow = 17;
 constexpr int MessageColumn = 37;
 constexpr double RevealPause = 0.9;  // seconds
 constexpr int RevealPenalty = 50;    // seconds
@@ -24,19 +22,6 @@ struct Note {
 
 void Play(Console& console, std::initializer_list<Note> signal) {
   for (const Note& note : signal) console.Tone(note.frequency, note.ticks);
-}
-
-void SetColours(Console& console, ColourPair colours) { console.SetColour(colours.foreground, colours.background); }
-
-void WriteAt(Console& console, int row, int column, const std::string& text) {
-  console.PositionCursor(row, column, false);
-  console.WriteText(text);
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 // Puts the common part in place of the dots in both words.

@@ -11,6 +11,7 @@
 #include "game/game_clock.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
+#include "game/game_screen.h"
 #include "shell/beep.h"
 
 namespace knoopspel {
@@ -20,9 +21,6 @@ namespace {
 constexpr int BoxRow = 7;
 constexpr int BoxColumn = 22;
 constexpr int BoxInnerWidth = 35;
-constexpr int PrefixRow = 9;
-constexpr int SuffixRow = 11;
-constexpr int FieldRow = 17;
 constexpr int FieldRowFirstColumn = 26;
 constexpr int FieldRowWidth = 29;
 constexpr int CounterRow = 21;
@@ -41,19 +39,6 @@ struct Pair {
   std::string suffix;
   int WordColumn;
 };
-
-void SetColours(Console& console, ColourPair colours) { console.SetColour(colours.foreground, colours.background); }
-
-void WriteAt(Console& console, int row, int column, const std::string& text) {
-  console.PositionCursor(row, column, false);
-  console.WriteText(text);
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 void ShowPairNumber(Console& console, int PairNumber) {
   console.SetColour(14, 0);

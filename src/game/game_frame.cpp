@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "game/game_colours.h"
+#include "game/game_screen.h"
 
 namespace knoopspel {
 
@@ -36,11 +37,6 @@ std::string StepLine(int width) {
          cp437::DoubleTopLeft + rim + cp437::DoubleBottomRight;
 }
 
-void WriteAt(Console& console, int row, int column, const std::string& text) {
-  console.PositionCursor(row, column, false);
-  console.WriteText(text);
-}
-
 void DrawBanner(Console& console) {
   console.SetColour(0, 7);
   WriteAt(console, 2, 1, TopLine(PictureWidth));
@@ -53,8 +49,7 @@ void DrawBanner(Console& console) {
 // Each open row is followed by a step row of the same span; the spans narrow
 // by eight columns per box, from 79 down to 15.
 void DrawFunnel(Console& console, bool MonoDisplay) {
-  const ColourPair funnel = FunnelColours(MonoDisplay);
-  console.SetColour(funnel.foreground, funnel.background);
+  SetColours(console, FunnelColours(MonoDisplay));
   WriteAt(console, FunnelTopRow, 1, TopLine(PictureWidth));
   for (int row = FunnelTopRow + 1, column = 1; row < FunnelBottomRow; row += 2, column += FunnelStep) {
     const int width = PictureWidth - 2 * (column - 1);
