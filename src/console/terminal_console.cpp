@@ -27,9 +27,10 @@ namespace knoopspel {
 namespace {
 
 // How long a keyboard poll that finds nothing blocks: long enough that a
-// waiting screen costs next to no CPU, short enough that polling loops
-// still look at the clock hundreds of times a second.
-constexpr int IdlePollMs = 5;
+// waiting screen costs next to no CPU (each wake-up costs tens of
+// microseconds on a virtual machine), short enough that polling loops still
+// look at the clock fifty times a second. A key ends the wait at once.
+constexpr int IdlePollMs = 20;
 
 constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 

@@ -95,6 +95,7 @@ void Uninstall() {
 int WakeDescriptor() { return wakePipe[0]; }
 
 Pending Take(int& signalNumber) {
+  if (interruptSignal == 0 && !suspendRequested && !resized) return Pending::None;
   char buffer[64];
   while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
   }
