@@ -58,22 +58,18 @@ bool VirtualConsole::KeyWaiting() {
 
 void VirtualConsole::Tone(double frequency, double ticks) {
   if (frequency < 37 || frequency > 32767) throw std::out_of_range("tone frequency outside 37-32767 Hz");
-  auto stillQueued = [&] {
-    return std::count_if(tones_.begin(), tones_.end(), [&](const RecordedTone& t) {
-      return t.startsAt + t.ticks / ticks::PerSecond > elapsed_;
-    });
+  auto forgetFinished = [&] {
+    while (!queuedEnds_.empty() && queuedEnds_.front() <= elapsed_) queuedEnds_.pop_front();
   };
-  while (static_cast<std::size_t>(stillQueued()) >= ToneQueueSize) {
-    double firstEnd = queueEnd_;
-    for (const auto& t : tones_) {
-      double end = t.startsAt + t.ticks / ticks::PerSecond;
-      if (end > elapsed_) firstEnd = std::min(firstEnd, end);
-    }
-    Advance(firstEnd - elapsed_);
+  forgetFinished();
+  if (queuedEnds_.size() >= ToneQueueSize) {
+    Advance(queuedEnds_.front() - elapsed_);
+    forgetFinished();
   }
-  double start = std::max(elapsed_, queueEnd_);
+  const double start = std::max(elapsed_, queueEnd_);
   tones_.push_back(RecordedTone{frequency, ticks, elapsed_, start});
   queueEnd_ = start + ticks / ticks::PerSecond;
+  queuedEnds_.push_back(queueEnd_);
 }
 
 void VirtualConsole::DrainTones() {

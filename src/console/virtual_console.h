@@ -72,6 +72,7 @@ class VirtualConsole : public Console {
   std::deque<std::string> arrived_;
   std::vector<RecordedTone> tones_;
   double queueEnd_ = 0;
+  std::deque<double> queuedEnds_;  // end times of the tones still queued
 };
 
 }  // namespace knoopspel
