@@ -218,6 +218,7 @@ bool PtyTerminal::ReadAvailable(int timeoutMs) {
     ssize_t got;
     while ((got = read(master_, buffer, sizeof buffer)) > 0) {
       lastOutputAt_ = Clock::now();
+      if (bytesReceived_ == 0) firstOutputAt_ = lastOutputAt_;
       bytesReceived_ += static_cast<std::size_t>(got);
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
       received = true;

@@ -95,6 +95,7 @@ class PtyTerminal {
   int Columns() const { return columns_; }
 
   std::size_t BytesReceived() const { return bytesReceived_; }
+  Clock::time_point FirstOutputAt() const { return firstOutputAt_; }
   Clock::time_point LastOutputAt() const { return lastOutputAt_; }
   int Bells() const { return bells_; }
   const std::string& StderrText() const { return stderrText_; }
@@ -125,6 +126,7 @@ class PtyTerminal {
   std::size_t bytesReceived_ = 0;
   std::string stderrText_;
   Clock::time_point startedAt_{};
+  Clock::time_point firstOutputAt_{};
   Clock::time_point lastOutputAt_{};
   termios settingsAtStart_{};
 };

@@ -31,7 +31,7 @@ constexpr milliseconds Patience = 5000ms;
 // The program reads and drops keys typed before a screen is complete, for
 // about one idle poll after it has drawn; a key sent once it has been quiet
 // this long counts.
-constexpr milliseconds Settle = 50ms;
+constexpr milliseconds Settle = 100ms;
 
 constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 
@@ -129,7 +129,7 @@ TEST(TerminalSession, TitleMenuInstructionsAndBackEndWithTheTerminalAsItWas) {
   terminal.Send("9");
   const std::optional<int> status = terminal.WaitForExit(Patience);
   ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
-  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0") << terminal.ScreenText();
   ExpectTerminalRestored(terminal);
 }
 
@@ -336,7 +336,9 @@ TEST(TerminalSession, UnknownSequencesInTheMenuBeepOnceEachAndTypeNothing) {
   Launch launch = Program({});
   launch.environment["SDL_AUDIODRIVER"] = "disk";
   launch.environment["SDL_DISKAUDIOFILE"] = soundFile.string();
+  launch.captureStderr = true;
   std::optional<int> status;
+  std::string errors;
   {
     PtyTerminal terminal(launch);
     WAIT_FOR(terminal, ShowsTitle(terminal));
@@ -355,8 +357,9 @@ TEST(TerminalSession, UnknownSequencesInTheMenuBeepOnceEachAndTypeNothing) {
     terminal.Send("9");
     status = terminal.WaitForExit(Patience);
     ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+    errors = terminal.StderrText();
   }
-  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0") << errors;
   const std::vector<std::int16_t> samples = ReadSamples(soundFile);
   std::filesystem::remove(soundFile);
   const auto sounding = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
