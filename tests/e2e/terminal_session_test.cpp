@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +147,8 @@ struct ColourCase {
   int highestColour;  // no cell uses a palette entry above this; -1: no cell has a colour
 };
 
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+
 class TitleColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(TitleColours, MatchTheTerminal) {
@@ -193,6 +196,8 @@ struct LocaleCase {
   std::string locale;
   Glyphs glyphs;
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 
 class TitleGlyphs : public ::testing::TestWithParam<LocaleCase> {};
 
@@ -252,6 +257,8 @@ struct EndingCase {
 };
 
 bool AtTitle(const PtyTerminal& t) { return ShowsTitle(t); }
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class Ending : public ::testing::TestWithParam<EndingCase> {};
 
