@@ -45,7 +45,7 @@ class CellScreen {
   std::array<Cell, Rows * Columns> cells_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;  // Columns + 1 after a write that filled the row
-  bool cursorVisible_ = true;
+  bool cursorVisible_ = false;
   int foreground_ = 7;
   int background_ = 0;
   std::uint64_t version_ = 0;

@@ -265,11 +265,15 @@ void TerminalConsole::Gather(int timeoutMs) {
   TakeDecoded(MonotonicSeconds());
 }
 
+// Only a poll that follows an empty one blocks, so that reading away the
+// waiting keys returns as soon as they are gone, while a waiting loop still
+// sleeps between its looks.
 void TerminalConsole::Pump() {
   HandleSignals();
   Present();
   TakeDecoded(MonotonicSeconds());
-  if (keys_.empty()) Gather(IdlePollMs);
+  if (keys_.empty()) Gather(lastPollFoundNothing_ ? IdlePollMs : 0);
+  lastPollFoundNothing_ = keys_.empty();
 }
 
 std::string TerminalConsole::ReadKey() {

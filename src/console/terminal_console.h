@@ -66,6 +66,7 @@ class TerminalConsole : public Console {
   std::array<Cell, CellScreen::Rows * CellScreen::Columns> shown_{};
   bool shownValid_ = false;
   bool tooSmallShown_ = false;
+  bool lastPollFoundNothing_ = false;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   int shownCursor_ = -1;  // curses cursor visibility last set
   int terminalRows_ = 0;
