@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "console/silent_speaker.h"
 #include "console/synthesiser.h"
+#include "support/sound_recording.h"
 
 namespace knoopspel {
 namespace {
@@ -32,42 +33,14 @@ class ScopedEnvironment {
   const char* name_;
 };
 
-std::vector<std::int16_t> ReadSamples(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
-}
-
-// The sounding stretch of a recording: first to last non-zero sample, and
-// its frequency from the sign changes in it.
-struct Sound {
-  std::size_t start = 0, end = 0;
-  double frequency = 0;
-  double Seconds() const { return double(end - start) / Synthesiser::SampleRate; }
-};
-
-Sound FindSound(const std::vector<std::int16_t>& s) {
-  Sound sound;
-  while (sound.start < s.size() && s[sound.start] == 0) ++sound.start;
-  sound.end = s.size();
-  while (sound.end > sound.start && s[sound.end - 1] == 0) --sound.end;
-  std::vector<std::size_t> changes;
-  for (std::size_t i = sound.start + 1; i < sound.end; ++i)
-    if ((s[i - 1] < 0) != (s[i] < 0)) changes.push_back(i);
-  if (changes.size() >= 2)
-    sound.frequency = (changes.size() - 1) / 2.0 * Synthesiser::SampleRate / double(changes.back() - changes.front());
-  return sound;
-}
+using testing::FindSound;
+using testing::Sound;
+using testing::ReadRecording;
 
 class SdlSpeakerTest : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove(file_); }
-
-  std::filesystem::path file_ = std::filesystem::temp_directory_path() /
-                                ("knoopspel-sound-" + std::to_string(getpid()) + ".raw");
-  ScopedEnvironment output_{"SDL_DISKAUDIOFILE", file_.string()};
+  testing::TemporaryFile file_{"knoopspel-sound"};
+  ScopedEnvironment output_{"SDL_DISKAUDIOFILE", file_.Path().string()};
 };
 
 TEST_F(SdlSpeakerTest, DrainedBeepReachesTheDeviceWhole) {
@@ -78,7 +51,7 @@ TEST_F(SdlSpeakerTest, DrainedBeepReachesTheDeviceWhole) {
     speaker->Tone(100, 2);
     speaker->Drain();
   }
-  Sound beep = FindSound(ReadSamples(file_));
+  Sound beep = FindSound(ReadRecording(file_.Path()));
   EXPECT_NEAR(beep.frequency, 100, 1);
   EXPECT_NEAR(beep.Seconds(), 2 / ticks::PerSecond, 0.002);
 }
@@ -91,7 +64,7 @@ TEST_F(SdlSpeakerTest, ClosingWithoutDrainDoesNotWaitForTheQueue) {
     for (int i = 0; i < 32; ++i) speaker->Tone(100, 10);  // 17.6 s of tones
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  EXPECT_LT(FindSound(ReadSamples(file_)).Seconds(), 0.5);
+  EXPECT_LT(FindSound(ReadRecording(file_.Path())).Seconds(), 0.5);
 }
 
 TEST_F(SdlSpeakerTest, RefusesFrequenciesTheSpeakerCannotSound) {

@@ -13,31 +13,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "console/cp437.h"
 #include <stdexcept>
 
 namespace knoopspel::e2e {
 
 namespace {
-
-std::string Utf8(std::uint32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
@@ -315,7 +297,7 @@ ScreenCell PtyTerminal::Cell(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
   ScreenCell result;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) result.text += Utf8(cell.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) result.text += cp437::Utf8(cell.chars[i]);
   if (result.text.empty()) result.text = " ";
   result.foreground = Colour(screen_, cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
   result.background = Colour(screen_, cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));

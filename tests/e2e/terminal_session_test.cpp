@@ -20,6 +20,7 @@
 
 #include "console/console.h"
 #include "pty_terminal.h"
+#include "support/sound_recording.h"
 
 namespace knoopspel::e2e {
 namespace {
@@ -40,6 +41,15 @@ Launch Program(std::vector<std::string> arguments = {"--silent"}) {
   Launch launch;
   launch.binary = KNOOPSPEL_BINARY;
   launch.arguments = std::move(arguments);
+  return launch;
+}
+
+// The program with its sound going to SDL's disk driver, into `file`.
+Launch RecordingSound(const testing::TemporaryFile& file) {
+  Launch launch = Program({});
+  launch.environment["SDL_AUDIODRIVER"] = "disk";
+  launch.environment["SDL_DISKAUDIOFILE"] = file.Path().string();
+  launch.captureStderr = true;
   return launch;
 }
 
@@ -328,22 +338,9 @@ TEST(TerminalSession, InputThatIsNoTerminalEndsWithOneLineOfExplanation) {
   EXPECT_EQ(SettingsDifference(terminal.SettingsAtStart(), terminal.Settings()), "");
 }
 
-// The speaker's samples as SDL's disk driver wrote them (16-bit, mono).
-std::vector<std::int16_t> ReadSamples(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
-}
-
 TEST(TerminalSession, UnknownSequencesInTheMenuBeepOnceEachAndTypeNothing) {
-  const std::filesystem::path soundFile =
-      std::filesystem::temp_directory_path() / ("knoopspel-e2e-" + std::to_string(getpid()) + ".raw");
-  Launch launch = Program({});
-  launch.environment["SDL_AUDIODRIVER"] = "disk";
-  launch.environment["SDL_DISKAUDIOFILE"] = soundFile.string();
-  launch.captureStderr = true;
+  const testing::TemporaryFile soundFile("knoopspel-e2e");
+  Launch launch = RecordingSound(soundFile);
   std::optional<int> status;
   std::string errors;
   {
@@ -367,13 +364,37 @@ TEST(TerminalSession, UnknownSequencesInTheMenuBeepOnceEachAndTypeNothing) {
     errors = terminal.StderrText();
   }
   EXPECT_EQ(DescribeStatus(*status), "exited with 0") << errors;
-  const std::vector<std::int16_t> samples = ReadSamples(soundFile);
-  std::filesystem::remove(soundFile);
+  const std::vector<std::int16_t> samples = testing::ReadRecording(soundFile.Path());
   const auto sounding = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
-  constexpr int SampleRate = 44100;
   const double beepSeconds = 2 / ticks::PerSecond;
-  EXPECT_NEAR(double(sounding) / SampleRate, 3 * beepSeconds, beepSeconds / 4)
+  EXPECT_NEAR(double(sounding) / testing::RecordingRate, 3 * beepSeconds, beepSeconds / 4)
       << samples.size() << " samples recorded";
+}
+
+// With SDL's disk driver standing in for the sound card, a wrong key in the
+// main menu reaches the "device" as the 100 Hz beep of two clock ticks.
+TEST(TerminalSession, AWrongMenuKeyBeepsAtOneHundredHertzForTwoTicks) {
+  const testing::TemporaryFile soundFile("knoopspel-beep");
+  std::optional<int> status;
+  std::string errors;
+  {
+    PtyTerminal terminal(RecordingSound(soundFile));
+    WAIT_FOR(terminal, ShowsTitle(terminal));
+    SETTLE(terminal);
+    terminal.Send(" ");
+    WAIT_FOR(terminal, ShowsMenu(terminal));
+    SETTLE(terminal);
+    terminal.Send("x");
+    SETTLE(terminal);
+    terminal.Send("9");
+    status = terminal.WaitForExit(Patience);
+    ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+    errors = terminal.StderrText();
+  }
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0") << errors;
+  const testing::Sound beep = testing::FindSound(testing::ReadRecording(soundFile.Path()));
+  EXPECT_NEAR(beep.frequency, 100, 1);
+  EXPECT_NEAR(beep.Seconds(), 2 / ticks::PerSecond, 0.002);
 }
 
 }  // namespace
