@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -140,6 +141,8 @@ void PtyTerminal::StartChild(const Launch& launch) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
+    const rlimit noCoreFiles{0, 0};  // the crash tests leave nothing behind
+    setrlimit(RLIMIT_CORE, &noCoreFiles);
     const int input = launch.stdinIsTerminal ? slave_ : open("/dev/null", O_RDONLY);
     dup2(input, STDIN_FILENO);
     dup2(slave_, STDOUT_FILENO);

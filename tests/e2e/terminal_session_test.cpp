@@ -298,8 +298,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndingCase{"SigtermAtTheTitle", "", AtTitle, true, SIGTERM},
                       EndingCase{"CtrlCInTheMenu", " ", ShowsMenu, false, SIGINT},
                       EndingCase{"SigtermInTheAnswerField", " 1", ShowsAnswerField, true, SIGTERM},
-                      EndingCase{"CtrlCInTheAnswerField", " 1", ShowsAnswerField, false, SIGINT}),
+                      EndingCase{"CtrlCInTheAnswerField", " 1", ShowsAnswerField, false, SIGINT},
+                      EndingCase{"SighupInTheMenu", " ", ShowsMenu, true, SIGHUP},
+                      EndingCase{"SigquitInTheInstructions", " 2", ShowsInstructions, true, SIGQUIT},
+                      EndingCase{"CrashInTheAnswerField", " 1", ShowsAnswerField, true, SIGSEGV},
+                      EndingCase{"AbortInTheMenu", " ", ShowsMenu, true, SIGABRT}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+Z under a shell with job control: the shell gets its screen back
+// with the terminal restored, and "fg" brings the whole menu back.
+TEST(TerminalSession, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
+  Launch launch;
+  launch.binary = "/bin/bash";
+  launch.arguments = {"--norc", "--noprofile", "-i"};
+  launch.environment["PS1"] = "prompt$ ";
+  PtyTerminal shell(launch);
+  WAIT_FOR(shell, shell.ScreenText().find("prompt$") != std::string::npos);
+  SETTLE(shell);
+  const termios shellSettings = shell.Settings();
+  shell.Send(std::string(KNOOPSPEL_BINARY) + " --silent\r");
+  WAIT_FOR(shell, ShowsTitle(shell));
+  SETTLE(shell);
+  shell.Send(" ");
+  WAIT_FOR(shell, ShowsMenu(shell));
+  SETTLE(shell);
+
+  shell.Send("\x1a");
+  WAIT_FOR(shell, !shell.AlternateScreen() && shell.ScreenText().find("Stopped") != std::string::npos);
+  SETTLE(shell);
+  EXPECT_TRUE(shell.CursorVisible());
+  EXPECT_EQ(SettingsDifference(shellSettings, shell.Settings()), "");
+
+  shell.Send("fg\r");
+  WAIT_FOR(shell, shell.AlternateScreen() && ShowsMenu(shell) && shell.Text(23, 1, 1) == "▓");
+  EXPECT_FALSE(shell.CursorVisible());
+  SETTLE(shell);
+  shell.Send("9");
+  WAIT_FOR(shell, !shell.AlternateScreen());
+  SETTLE(shell);
+  shell.Send("echo ended $?\r");
+  WAIT_FOR(shell, shell.ScreenText().find("ended 0") != std::string::npos);
+  SETTLE(shell);
+  EXPECT_EQ(SettingsDifference(shellSettings, shell.Settings()), "");
+  shell.Send("exit\r");
+  EXPECT_TRUE(shell.WaitForExit(Patience).has_value());
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
