@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case CommandLine::Action::Usage:
-      std::fprintf(stderr, "knoopspel: %s\n%s\n", command.problem.c_str(), UsageLine);
+      std::fprintf(stderr, "knoopspel: %s; %s\n", command.problem.c_str(), UsageLine);
       return 2;
     case CommandLine::Action::Help:
       std::fputs(HelpText, stdout);

@@ -359,10 +359,9 @@ TEST(TerminalSession, UnknownOptionExitsWithUsageAndLeavesTheScreenAlone) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(DescribeStatus(*status), "exited with 2");
   const std::vector<std::string> lines = Lines(terminal.StderrText());
-  EXPECT_LE(lines.size(), 2u) << terminal.StderrText();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("usage: "); }), 1)
-      << terminal.StderrText();
-  EXPECT_NE(terminal.StderrText().find("--colour"), std::string::npos) << terminal.StderrText();
+  ASSERT_EQ(lines.size(), 1u) << terminal.StderrText();
+  EXPECT_NE(lines[0].find("usage: knoopspel "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("'--colour'"), std::string::npos) << lines[0];
   EXPECT_EQ(terminal.BytesReceived(), 0u);
 }
 
