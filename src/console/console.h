@@ -54,6 +54,12 @@ class Console {
   RandomNumbers random_;
 };
 
+// Writes text at a place with the cursor hidden, as the screens do.
+inline void WriteAt(Console& console, int row, int column, std::string_view text) {
+  console.PositionCursor(row, column, false);
+  console.WriteText(text);
+}
+
 // Console timing shared by both consoles.
 namespace ticks {
 inline constexpr double PerSecond = 18.2065;

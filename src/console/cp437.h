@@ -17,6 +17,18 @@ inline constexpr char DoubleBottomLeft = '\xC8';  // ╚
 inline constexpr char DoubleTopLeft = '\xC9';     // ╔
 inline constexpr char DoubleHorizontal = '\xCD';  // ═
 
+// Lines of a double-lined box `width` characters wide: "╔═…═╗", "╚═…═╝" and
+// "║" at both ends with `filling` between.
+inline std::string BoxTop(int width) {
+  return DoubleTopLeft + std::string(width - 2, DoubleHorizontal) + DoubleTopRight;
+}
+inline std::string BoxBottom(int width) {
+  return DoubleBottomLeft + std::string(width - 2, DoubleHorizontal) + DoubleBottomRight;
+}
+inline std::string BoxSide(int width, char filling = ' ') {
+  return DoubleVertical + std::string(width - 2, filling) + DoubleVertical;
+}
+
 // The Unicode code point of a code 0-255.
 char32_t ToUnicode(std::uint8_t code);
 // A readable ASCII stand-in for terminals without UTF-8.

@@ -1,6 +1,7 @@
 #include "game/answer_field.h"
 
 #include "console/keys.h"
+#include "game/game_screen.h"
 
 namespace knoopspel {
 
@@ -54,10 +55,7 @@ class Field {
 
   // Letters a-z become A-Z. An extended key keeps its scan code: shifting
   // it would turn Ctrl+Left into Del, Alt+F4 into Left and so on.
-  static std::string UpperCased(std::string key) {
-    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 'a' + 'A');
-    return key;
-  }
+  static std::string UpperCased(const std::string& key) { return key.size() == 1 ? UpperCase(key) : key; }
 
   // Returns true for a key that ends the input.
   bool Act(int code) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int BoxRow = 7;
 constexpr int BoxColumn = 22;
-constexpr int BoxInnerWidth = 35;
+constexpr int BoxWidth = 37;
 constexpr int FieldRowFirstColumn = 26;
 constexpr int FieldRowWidth = 29;
 constexpr int CounterRow = 21;
@@ -49,12 +49,9 @@ void ShowPairNumber(Console& console, int PairNumber) {
 // The empty word box also wipes the words of the previous pair.
 void DrawWordBox(Console& console, bool MonoDisplay) {
   SetColours(console, BoxColours(MonoDisplay));
-  const std::string rim(BoxInnerWidth, cp437::DoubleHorizontal);
-  const std::string inside(BoxInnerWidth, ' ');
-  WriteAt(console, BoxRow, BoxColumn, cp437::DoubleTopLeft + rim + cp437::DoubleTopRight);
-  for (int row = BoxRow + 1; row <= BoxRow + 5; ++row)
-    WriteAt(console, row, BoxColumn, cp437::DoubleVertical + inside + cp437::DoubleVertical);
-  WriteAt(console, BoxRow + 6, BoxColumn, cp437::DoubleBottomLeft + rim + cp437::DoubleBottomRight);
+  WriteAt(console, BoxRow, BoxColumn, cp437::BoxTop(BoxWidth));
+  for (int row = BoxRow + 1; row <= BoxRow + 5; ++row) WriteAt(console, row, BoxColumn, cp437::BoxSide(BoxWidth));
+  WriteAt(console, BoxRow + 6, BoxColumn, cp437::BoxBottom(BoxWidth));
 }
 
 // The prefix followed by the dots on row 9, the dots followed by the suffix

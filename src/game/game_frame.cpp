@@ -16,45 +16,32 @@ constexpr int FunnelBottomRow = 23;
 constexpr int StripRow = 24;
 constexpr int FunnelStep = 4;  // columns each box narrows per side
 
-std::string Repeat(char glyph, int count) { return std::string(count, glyph); }
-
-// "╔═...═╗" or "╚═...═╝" over the given width.
-std::string TopLine(int width) {
-  return cp437::DoubleTopLeft + Repeat(cp437::DoubleHorizontal, width - 2) + cp437::DoubleTopRight;
-}
-std::string BottomLine(int width) {
-  return cp437::DoubleBottomLeft + Repeat(cp437::DoubleHorizontal, width - 2) + cp437::DoubleBottomRight;
-}
-// "║" at both ends, the filling between.
-std::string OpenLine(int width, char filling) {
-  return cp437::DoubleVertical + Repeat(filling, width - 2) + cp437::DoubleVertical;
-}
 // Closes a box at its outer corners and opens the next, narrower one four
 // columns in: "╚═══╗", blanks, "╔═══╝".
 std::string StepLine(int width) {
-  const std::string rim = Repeat(cp437::DoubleHorizontal, FunnelStep - 1);
-  return cp437::DoubleBottomLeft + rim + cp437::DoubleTopRight + Repeat(' ', width - 2 * (FunnelStep + 1)) +
+  const std::string rim(FunnelStep - 1, cp437::DoubleHorizontal);
+  return cp437::DoubleBottomLeft + rim + cp437::DoubleTopRight + std::string(width - 2 * (FunnelStep + 1), ' ') +
          cp437::DoubleTopLeft + rim + cp437::DoubleBottomRight;
 }
 
 void DrawBanner(Console& console) {
   console.SetColour(0, 7);
-  WriteAt(console, 2, 1, TopLine(PictureWidth));
+  WriteAt(console, 2, 1, cp437::BoxTop(PictureWidth));
   WriteAt(console, 3, 1,
           cp437::DoubleVertical + std::string(3, ' ') + "KNOOPSPEL" + std::string(38, ' ') + BannerCredit +
               std::string(3, ' ') + cp437::DoubleVertical);
-  WriteAt(console, 4, 1, BottomLine(PictureWidth));
+  WriteAt(console, 4, 1, cp437::BoxBottom(PictureWidth));
 }
 
 // Each open row is followed by a step row of the same span; the spans narrow
 // by eight columns per box, from 79 down to 15.
 void DrawFunnel(Console& console, bool MonoDisplay) {
   SetColours(console, FunnelColours(MonoDisplay));
-  WriteAt(console, FunnelTopRow, 1, TopLine(PictureWidth));
+  WriteAt(console, FunnelTopRow, 1, cp437::BoxTop(PictureWidth));
   for (int row = FunnelTopRow + 1, column = 1; row < FunnelBottomRow; row += 2, column += FunnelStep) {
     const int width = PictureWidth - 2 * (column - 1);
-    WriteAt(console, row, column, OpenLine(width, row == MessageRow ? cp437::MediumShade : ' '));
-    WriteAt(console, row + 1, column, row + 1 == FunnelBottomRow ? BottomLine(width) : StepLine(width));
+    WriteAt(console, row, column, cp437::BoxSide(width, row == MessageRow ? cp437::MediumShade : ' '));
+    WriteAt(console, row + 1, column, row + 1 == FunnelBottomRow ? cp437::BoxBottom(width) : StepLine(width));
   }
 }
 

@@ -16,12 +16,6 @@ inline void SetColours(Console& console, ColourPair colours) {
   console.SetColour(colours.foreground, colours.background);
 }
 
-// Writes text at a place, the cursor hidden.
-inline void WriteAt(Console& console, int row, int column, const std::string& text) {
-  console.PositionCursor(row, column, false);
-  console.WriteText(text);
-}
-
 // Letters a-z become A-Z; everything else stays as it is.
 inline std::string UpperCase(std::string text) {
   for (char& c : text)

@@ -34,20 +34,13 @@ constexpr PageLine Page[] = {
 
 void ShowInstructions(Console& console) {
   console.SetColour(15, 0);
-  console.PositionCursor(24, 2, false);
-  console.WriteText("Esc. ");
+  WriteAt(console, 24, 2, "Esc. ");
   console.SetColour(7, 0);
   console.WriteText("Terug naar hoofdmenu");
 
   console.SetColour(15, 0);
-  for (int row = 5; row <= 20; ++row) {
-    console.PositionCursor(row, 1, false);
-    console.WriteText(std::string(79, ' '));
-  }
-  for (const PageLine& line : Page) {
-    console.PositionCursor(line.row, 5, false);
-    console.WriteText(line.text);
-  }
+  for (int row = 5; row <= 20; ++row) WriteAt(console, row, 1, std::string(79, ' '));
+  for (const PageLine& line : Page) WriteAt(console, line.row, 5, line.text);
 
   for (;;) {
     const std::string key = console.ReadKey();

@@ -15,27 +15,17 @@ const std::string BannerLine = "KNOOPSPEL" + std::string(46, ' ') + "Zoek het ge
 
 void DrawMenu(Console& console) {
   console.SetColour(7, 0);
-  console.PositionCursor(1, 1, false);
-  console.WriteText(BannerLine);
+  WriteAt(console, 1, 1, BannerLine);
 
   console.SetColour(15, 0);
-  for (int row = 5; row <= 20; ++row) {
-    console.PositionCursor(row, 1, false);
-    console.WriteText(std::string(79, ' '));
-  }
-  console.PositionCursor(24, 2, false);
-  console.WriteText(std::string(78, ' '));
+  for (int row = 5; row <= 20; ++row) WriteAt(console, row, 1, std::string(79, ' '));
+  WriteAt(console, 24, 2, std::string(78, ' '));
 
-  console.PositionCursor(9, 35, false);
-  console.WriteText("HOOFDMENU");
-  console.PositionCursor(12, 30, false);
-  console.WriteText("1. Knoopspel spelen");
-  console.PositionCursor(13, 30, false);
-  console.WriteText("2. Instrukties");
-  console.PositionCursor(14, 30, false);
-  console.WriteText("9. Einde programma");
-  console.PositionCursor(17, 33, false);
-  console.WriteText("Maak Uw keuze");
+  WriteAt(console, 9, 35, "HOOFDMENU");
+  WriteAt(console, 12, 30, "1. Knoopspel spelen");
+  WriteAt(console, 13, 30, "2. Instrukties");
+  WriteAt(console, 14, 30, "9. Einde programma");
+  WriteAt(console, 17, 33, "Maak Uw keuze");
 }
 
 // Waits for "1", "2" or "9"; beeps at every other key.

@@ -15,8 +15,7 @@ std::string ShadeLine(bool onOddColumns) {
 
 void WriteShadeRow(Console& console, int row, int colour, const std::string& line) {
   console.SetColour(colour, 0);
-  console.PositionCursor(row, 1, false);
-  console.WriteText(line);
+  WriteAt(console, row, 1, line);
 }
 
 }  // namespace

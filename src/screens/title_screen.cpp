@@ -17,8 +17,6 @@ std::string BoxLine(int indent, const std::string& text) {
   return cp437::DoubleVertical + inner + cp437::DoubleVertical;
 }
 
-std::string BoxEdge(char left, char right) { return left + std::string(49, cp437::DoubleHorizontal) + right; }
-
 }  // namespace
 
 void ShowTitle(Console& console, bool MonoDisplay) {
@@ -29,22 +27,19 @@ void ShowTitle(Console& console, bool MonoDisplay) {
   else
     console.SetColour(15, 4);
   const std::string box[] = {
-      BoxEdge(cp437::DoubleTopLeft, cp437::DoubleTopRight),
-      BoxLine(0, ""),
+      cp437::BoxTop(51),
+      cp437::BoxSide(51),
       BoxLine(20, "KNOOP-SPEL"),
-      BoxLine(0, ""),
+      cp437::BoxSide(51),
       BoxLine(21, "Versie 1"),
       BoxLine(18, "Een taalpuzzel"),
-      BoxLine(0, ""),
+      cp437::BoxSide(51),
       BoxLine(10, "Druk op een willekeurige toets"),
-      BoxLine(0, ""),
-      BoxEdge(cp437::DoubleBottomLeft, cp437::DoubleBottomRight),
+      cp437::BoxSide(51),
+      cp437::BoxBottom(51),
   };
   int row = 8;
-  for (const std::string& line : box) {
-    console.PositionCursor(row++, 15, false);
-    console.WriteText(line);
-  }
+  for (const std::string& line : box) WriteAt(console, row++, 15, line);
 
   DrawBottomShadeRows(console);
   console.SetColour(7, 0);

@@ -24,11 +24,6 @@ std::string Cp437(const std::string& utf8) {
   return out;
 }
 
-std::string ColoursAt(const CellScreen& screen, int row, int column) {
-  const Cell& cell = screen.At(row, column);
-  return std::to_string(cell.foreground) + " on " + std::to_string(cell.background);
-}
-
 bool RowHasColours(const CellScreen& screen, int row, int first, int last, int foreground, int background) {
   for (int column = first; column <= last; ++column) {
     const Cell& cell = screen.At(row, column);

@@ -13,9 +13,6 @@ std::string RowUtf8(const CellScreen& screen, int row, int first = 1, int last =
 // The text `utf8` as code-page-437 bytes (for building expected rows).
 std::string Cp437(const std::string& utf8);
 
-// "fg on bg" of a cell, e.g. "15 on 4", for readable failure messages.
-std::string ColoursAt(const CellScreen& screen, int row, int column);
-
 // True when every cell of row `row`, columns first..last, has these colours.
 bool RowHasColours(const CellScreen& screen, int row, int first, int last, int foreground, int background);
 
