@@ -66,7 +66,7 @@ class Field {
       case CodeOf(keys::Home): p_ = 1; return false;
       case CodeOf(keys::End): MoveToEnd(); return false;
       case keys::CtrlY:
-        text_ = " ";
+        text_.assign(1, ' ');
         p_ = 1;
         changed_ = true;
         return false;
