@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/sdl_speaker.h"
-#include "console/synthesiser.h"
-#include "console/tone_queue.h"
+#include "sound/sdl_speaker.h"
+#include "sound/synthesiser.h"
+#include "sound/tone_queue.h"
 
 namespace {
 

@@ -1,8 +1,18 @@
 #pragma once
 // The console every screen runs on: the text screen, the keyboard, the
 // speaker and the clock. Screens and the game talk only to this interface;
-// the terminal console serves users and the virtual console serves tests.
+// each front end (the terminal, the virtual console of the tests) fills in
+// the protected hooks.
+//
+// When the screen is seen: the cells are presented, that is, handed to
+// whatever shows them, at every keyboard poll (ReadKey, KeyWaiting), at the
+// start of every Wait and of DrainTones, and so before the program ends.
+// A screen that writes and then pauses is seen during its pause; nothing
+// written is seen before one of these calls.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -10,6 +20,23 @@
 #include "console/random_numbers.h"
 
 namespace knoopspel {
+
+// The speaker's range of frequencies and the places of its tone queue.
+inline constexpr double LowestToneFrequency = 37;
+inline constexpr double HighestToneFrequency = 32767;
+inline constexpr std::size_t ToneQueuePlaces = 32;
+
+// Throws std::out_of_range for a frequency outside the speaker's range or a
+// length that is not a finite, non-negative number of ticks.
+void CheckTone(double frequency, double ticks);
+
+// Thrown out of a console call when the program must end at once (Ctrl+C,
+// SIGTERM, the terminal gone, the window closed). Carries the signal that
+// ended it, or 0 for an ordinary end.
+struct ProgramInterrupted : std::runtime_error {
+  explicit ProgramInterrupted(int signalNumber) : std::runtime_error("interrupted"), signal(signalNumber) {}
+  int signal;
+};
 
 class Console {
  public:
@@ -26,19 +53,20 @@ class Console {
   const CellScreen& Screen() const { return screen_; }
 
   // Keyboard, polled: "" when no key waits, else one key (see keys.h).
-  virtual std::string ReadKey() = 0;
-  virtual bool KeyWaiting() = 0;
+  // Virtual only so that a test can watch the polls.
+  virtual std::string ReadKey();
+  virtual bool KeyWaiting();
 
   // Speaker: queues a tone (37-32767 Hz, duration in clock ticks, fractions
   // allowed) and returns at once; waits only while 32 tones are queued.
-  virtual void Tone(double frequency, double ticks) = 0;
+  void Tone(double frequency, double ticks);
   // Waits until every queued tone has played.
-  virtual void DrainTones() = 0;
+  void DrainTones();
 
   // Clock: seconds since midnight in steps of one tick, 0 again at midnight.
   virtual double Clock() = 0;
   // Returns after the given time, rounded to whole clock ticks.
-  virtual void Wait(double seconds) = 0;
+  void Wait(double seconds);
 
   // Whether the display shows no colours.
   virtual bool IsMonochrome() const = 0;
@@ -48,10 +76,25 @@ class Console {
   void Randomize(double seed) { random_.Seed(seed); }
 
  protected:
+  // Hands the cells to whatever shows them; may skip an unchanged screen.
+  virtual void Present() = 0;
+  // Looks for keys and adds them with AddKey; may block briefly when none
+  // has come for a while.
+  virtual void GatherKeys() = 0;
+  virtual void QueueTone(double frequency, double ticks) = 0;
+  virtual void WaitForTones() = 0;
+  // Returns after `seconds` of real (or virtual) time.
+  virtual void Sleep(double seconds) = 0;
+
+  void AddKey(std::string key) { keys_.push_back(std::move(key)); }
+  bool HasKeys() const { return !keys_.empty(); }
+  std::size_t WaitingKeys() const { return keys_.size(); }
+
   CellScreen screen_;
 
  private:
   RandomNumbers random_;
+  std::deque<std::string> keys_;
 };
 
 // Writes text at a place with the cursor hidden, as the screens do.
@@ -60,7 +103,10 @@ inline void WriteAt(Console& console, int row, int column, std::string_view text
   console.WriteText(text);
 }
 
-// Console timing shared by both consoles.
+// Reads and drops every key already waiting; true when ESC was among them.
+bool DiscardWaitingKeys(Console& console);
+
+// Console timing shared by every console.
 namespace ticks {
 inline constexpr double PerSecond = 18.2065;
 inline constexpr double SecondsPerDay = 86400.0;

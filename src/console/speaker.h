@@ -1,8 +1,7 @@
 #pragma once
-// Where the terminal console's tones go. Tone returns at once and blocks only
-// while 32 tones are queued; Drain waits until every queued tone has played.
-#include <memory>
-
+// Where a console's tones go. Tone returns at once and blocks only while
+// the queue's places are all taken; Drain waits until every queued tone has
+// played.
 namespace knoopspel {
 
 class Speaker {
@@ -11,14 +10,5 @@ class Speaker {
   virtual void Tone(double frequency, double ticks) = 0;
   virtual void Drain() = 0;
 };
-
-// The speaker for the terminal: real sound where a device opens, otherwise
-// (or when silent) a speaker that keeps the queue's timing without sound.
-// The device is looked for in the background, so that start-up does not
-// wait for it; the first tone waits if need be.
-std::unique_ptr<Speaker> OpenSpeaker(bool silent);
-
-// Looks for the device now: SDL's audio, else its dummy driver, else silence.
-std::unique_ptr<Speaker> OpenSoundDevice();
 
 }  // namespace knoopspel

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
@@ -25,48 +26,48 @@ void Play(Console& console, std::initializer_list<Note> signal) {
 }
 
 // Puts the common part in place of the dots in both words.
-void CompleteWords(Console& console, bool MonoDisplay, const std::string& CommonPart, int WordColumn) {
-  SetColours(console, BoxColours(MonoDisplay));
-  WriteAt(console, PrefixRow, WordColumn, CommonPart);
-  WriteAt(console, SuffixRow, WordColumn, CommonPart);
+void CompleteWords(Console& console, const std::string& commonPart, int wordColumn) {
+  SetColours(console, BoxColours());
+  WriteAt(console, PrefixRow, wordColumn, commonPart);
+  WriteAt(console, SuffixRow, wordColumn, commonPart);
 }
 
 void ShowMessage(Console& console, const char* message) {
-  console.SetColour(0, 7);
+  console.SetColour(colour::Black, colour::LightGrey);
   WriteAt(console, MessageRow, MessageColumn, message);
 }
 
-void RestoreMessageSlot(Console& console, bool MonoDisplay) {
-  SetColours(console, FunnelColours(MonoDisplay));
+void RestoreMessageSlot(Console& console) {
+  SetColours(console, FunnelColours());
   WriteAt(console, MessageRow, MessageSlotColumn, std::string(MessageSlotWidth, cp437::MediumShade));
 }
 
 }  // namespace
 
-void ShowReveal(Console& console, GameClock& clock, bool MonoDisplay, const std::string& CommonPart,
-                int WordColumn) {
-  SetColours(console, FunnelColours(MonoDisplay));
-  WriteAt(console, FieldRow, WordColumn, UpperCase(CommonPart));
-  CompleteWords(console, MonoDisplay, CommonPart, WordColumn);
+void ShowReveal(Console& console, GameClock& clock, const std::string& commonPart,
+                int wordColumn) {
+  SetColours(console, FunnelColours());
+  WriteAt(console, FieldRow, wordColumn, UpperCase(commonPart));
+  CompleteWords(console, commonPart, wordColumn);
   Play(console, {{200, 2}, {150, 2}, {100, 2}, {70, 2}, {50, 2}});
   console.Wait(RevealPause);
   clock.AddPenalty(RevealPenalty);
 }
 
-void ShowCorrect(Console& console, GameClock& clock, bool MonoDisplay, const std::string& CommonPart,
-                 int WordColumn) {
-  CompleteWords(console, MonoDisplay, CommonPart, WordColumn);
+void ShowCorrect(Console& console, GameClock& clock, const std::string& commonPart,
+                 int wordColumn) {
+  CompleteWords(console, commonPart, wordColumn);
   ShowMessage(console, " GOED! ");
   Play(console, {{500, 2}, {800, 2}, {500, 2}, {800, 2}, {500, 2}});
   clock.WaitWithClock();
-  RestoreMessageSlot(console, MonoDisplay);
+  RestoreMessageSlot(console);
 }
 
-void ShowWrong(Console& console, GameClock& clock, bool MonoDisplay) {
+void ShowWrong(Console& console, GameClock& clock) {
   ShowMessage(console, " FOUT! ");
   Play(console, {{100, 10}});
   clock.WaitWithClock();
-  RestoreMessageSlot(console, MonoDisplay);
+  RestoreMessageSlot(console);
 }
 
 }  // namespace knoopspel

@@ -151,15 +151,15 @@ int KeyCode(const std::string& key) {
   return 0;
 }
 
-void EnterAnswer(Console& console, GameClock& clock, int Row, int Column, int Width, std::string& Text,
-                 int& ExitKey, int ExitKeyMask) {
-  ExitKey = Field(console, clock, Row, Column, Width, Text, ExitKeyMask).Run();
+void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text,
+                 int& exitKey, int exitKeyMask) {
+  exitKey = Field(console, clock, row, column, width, text, exitKeyMask).Run();
 }
 
-void AskAnswer(Console& console, GameClock& clock, std::string& Text, int Row, int Column, int Width,
-               int& ExitKey) {
+void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width,
+               int& exitKey) {
   console.SetColour(FieldForeground, FieldBackground);
-  EnterAnswer(console, clock, Row, Column, Width, Text, ExitKey, ExitOnF1);
+  EnterAnswer(console, clock, row, column, width, text, exitKey, ExitOnF1);
 }
 
 }  // namespace knoopspel

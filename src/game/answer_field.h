@@ -9,7 +9,7 @@
 
 namespace knoopspel {
 
-// Extra exit keys, bits of ExitKeyMask: bit n (n = 0-9) is the function key
+// Extra exit keys, bits of exitKeyMask: bit n (n = 0-9) is the function key
 // F(n + 1).
 inline constexpr int ExitOnF1 = 1;
 inline constexpr int ExitOnUpDown = 1024;
@@ -20,15 +20,15 @@ inline constexpr int ExitOnTab = 4096;
 // of an extended key, 0 for no key.
 int KeyCode(const std::string& key);
 
-// Edits Text in a field of Width cells at (Row, Column) in the colours in
-// effect, until Enter, ESC or a key enabled by ExitKeyMask. On return Text is
-// blank-padded to at least Width characters and ExitKey holds the code of
+// Edits text in a field of width cells at (row, column) in the colours in
+// effect, until Enter, ESC or a key enabled by exitKeyMask. On return text is
+// blank-padded to at least width characters and exitKey holds the code of
 // the key that ended the input.
-void EnterAnswer(Console& console, GameClock& clock, int Row, int Column, int Width, std::string& Text,
-                 int& ExitKey, int ExitKeyMask);
+void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text,
+                 int& exitKey, int exitKeyMask);
 
 // The game's field: black on light grey, ending on Enter, ESC or F1.
-void AskAnswer(Console& console, GameClock& clock, std::string& Text, int Row, int Column, int Width,
-               int& ExitKey);
+void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width,
+               int& exitKey);
 
 }  // namespace knoopspel

@@ -57,8 +57,8 @@ void GameClock::WaitWithClock() {
   }
 }
 
-void GameClock::AddPenalty(int Seconds) {
-  for (int second = 0; second < Seconds; ++second) {
+void GameClock::AddPenalty(int seconds) {
+  for (int second = 0; second < seconds; ++second) {
     ++TotalTime;
     Click();
     ShowClock();

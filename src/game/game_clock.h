@@ -14,7 +14,7 @@ namespace knoopspel {
 long long ElapsedWholeSeconds(double reading, double startReading);
 
 struct GameClock {
-  explicit GameClock(Console& console) : console(console) {}
+  explicit GameClock(Console& gameConsole) : console(gameConsole) {}
 
   // Resets the time to 0, shows it with its label and takes the start reading.
   void StartClock();
@@ -27,7 +27,7 @@ struct GameClock {
   void WaitWithClock();
   // Adds the given seconds visibly, 0.1 seconds apart, then takes the
   // elapsed second afresh so that the real time spent is not counted.
-  void AddPenalty(int Seconds);
+  void AddPenalty(int seconds);
 
   Console& console;
   long long TotalTime = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The colour pairs the game screen shares between its frame, its word box,
 // its counters and its messages.
+#include "console/colours.h"
+#include "shell/mono_display.h"
 
 namespace knoopspel {
 
@@ -10,8 +12,8 @@ struct ColourPair {
 };
 
 // The funnel, the message slot and a revealed word in the field.
-inline ColourPair FunnelColours(bool MonoDisplay) { return MonoDisplay ? ColourPair{15, 0} : ColourPair{15, 1}; }
+inline ColourPair FunnelColours() { return MonoDisplay ? ColourPair{colour::White, colour::Black} : ColourPair{colour::White, colour::Blue}; }
 // The word box and the words in it.
-inline ColourPair BoxColours(bool MonoDisplay) { return MonoDisplay ? ColourPair{0, 7} : ColourPair{15, 4}; }
+inline ColourPair BoxColours() { return MonoDisplay ? ColourPair{colour::Black, colour::LightGrey} : ColourPair{colour::White, colour::Red}; }
 
 }  // namespace knoopspel

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "game/answer_feedback.h"
@@ -37,69 +38,62 @@ struct Pair {
   std::string prefix;
   std::string common;
   std::string suffix;
-  int WordColumn;
+  int wordColumn;
 };
 
-void ShowPairNumber(Console& console, int PairNumber) {
-  console.SetColour(14, 0);
+void ShowPairNumber(Console& console, int pairNumber) {
+  console.SetColour(colour::Yellow, colour::Black);
   WriteAt(console, CounterRow, CounterColumn, "Woord.....:");
-  console.WriteNumber(PairNumber);
+  console.WriteNumber(pairNumber);
 }
 
 // The empty word box also wipes the words of the previous pair.
-void DrawWordBox(Console& console, bool MonoDisplay) {
-  SetColours(console, BoxColours(MonoDisplay));
+void DrawWordBox(Console& console) {
+  SetColours(console, BoxColours());
   WriteAt(console, BoxRow, BoxColumn, cp437::BoxTop(BoxWidth));
   for (int row = BoxRow + 1; row <= BoxRow + 5; ++row) WriteAt(console, row, BoxColumn, cp437::BoxSide(BoxWidth));
   WriteAt(console, BoxRow + 6, BoxColumn, cp437::BoxBottom(BoxWidth));
 }
 
 // The prefix followed by the dots on row 9, the dots followed by the suffix
-// on row 11, the dots of both at WordColumn.
-void ShowWords(Console& console, bool MonoDisplay, const Pair& pair, const std::string& AnswerText) {
-  SetColours(console, BoxColours(MonoDisplay));
-  WriteAt(console, PrefixRow, pair.WordColumn - static_cast<int>(pair.prefix.size()), pair.prefix + AnswerText);
-  WriteAt(console, SuffixRow, pair.WordColumn, AnswerText + pair.suffix);
+// on row 11, the dots of both at wordColumn.
+void ShowWords(Console& console, const Pair& pair, const std::string& answerText) {
+  SetColours(console, BoxColours());
+  WriteAt(console, PrefixRow, pair.wordColumn - static_cast<int>(pair.prefix.size()), pair.prefix + answerText);
+  WriteAt(console, SuffixRow, pair.wordColumn, answerText + pair.suffix);
 }
 
-// Reads away the keys typed meanwhile; true when ESC was among them.
-bool DiscardWaitingKeys(Console& console) {
-  while (console.KeyWaiting())
-    if (console.ReadKey() == EscapeKey) return true;
-  return false;
-}
-
-Attempt RunAttempt(Console& console, GameClock& clock, bool MonoDisplay, const Pair& pair, std::string& AnswerText,
-                   int& ExitKey) {
+Attempt RunAttempt(Console& console, GameClock& clock, const Pair& pair, std::string& answerText,
+                   int& exitKey) {
   if (DiscardWaitingKeys(console)) {
-    ExitKey = keys::Escape;
+    exitKey = keys::Escape;
     return Attempt::Abandoned;
   }
-  SetColours(console, FunnelColours(MonoDisplay));
+  SetColours(console, FunnelColours());
   WriteAt(console, FieldRow, FieldRowFirstColumn, std::string(FieldRowWidth, ' '));
-  const int width = static_cast<int>(AnswerText.size());
-  AskAnswer(console, clock, AnswerText, FieldRow, 41 - (width + 1) / 2, width, ExitKey);
-  if (ExitKey == keys::Escape) return Attempt::Abandoned;
-  if (ExitKey == RevealKey) {
-    ShowReveal(console, clock, MonoDisplay, pair.common, pair.WordColumn);
+  const int width = static_cast<int>(answerText.size());
+  AskAnswer(console, clock, answerText, FieldRow, 41 - (width + 1) / 2, width, exitKey);
+  if (exitKey == keys::Escape) return Attempt::Abandoned;
+  if (exitKey == RevealKey) {
+    ShowReveal(console, clock, pair.common, pair.wordColumn);
     return Attempt::Revealed;
   }
-  if (UpperCase(AnswerText) == UpperCase(pair.common)) {
-    ShowCorrect(console, clock, MonoDisplay, pair.common, pair.WordColumn);
+  if (UpperCase(answerText) == UpperCase(pair.common)) {
+    ShowCorrect(console, clock, pair.common, pair.wordColumn);
     return Attempt::Right;
   }
-  ShowWrong(console, clock, MonoDisplay);
+  ShowWrong(console, clock);
   return Attempt::Wrong;
 }
 
 // Shows the pair and runs attempts until it is answered or revealed; false
 // when the player abandons the game.
-bool PlayPair(Console& console, GameClock& clock, bool MonoDisplay, const Pair& pair, int& ExitKey) {
-  std::string AnswerText(pair.common.size(), '.');
-  DrawWordBox(console, MonoDisplay);
-  ShowWords(console, MonoDisplay, pair, AnswerText);
+bool PlayPair(Console& console, GameClock& clock, const Pair& pair, int& exitKey) {
+  std::string answerText(pair.common.size(), '.');
+  DrawWordBox(console);
+  ShowWords(console, pair, answerText);
   for (;;) {
-    switch (RunAttempt(console, clock, MonoDisplay, pair, AnswerText, ExitKey)) {
+    switch (RunAttempt(console, clock, pair, answerText, exitKey)) {
       case Attempt::Abandoned: return false;
       case Attempt::Wrong: break;
       case Attempt::Right:
@@ -110,7 +104,7 @@ bool PlayPair(Console& console, GameClock& clock, bool MonoDisplay, const Pair& 
 
 // The blinking prompt waits for ESC; the clock stands still meanwhile.
 void EndPrompt(Console& console) {
-  console.SetColour(31, 0);
+  console.SetColour(colour::White + colour::Blink, colour::Black);
   WriteAt(console, PromptRow, PromptColumn, "Druk op ESCAPE");
   for (;;) {
     const std::string key = console.ReadKey();
@@ -121,28 +115,28 @@ void EndPrompt(Console& console) {
 
 }  // namespace
 
-int DrawCombination(Console& console, int ComboCount, const UsedComboTable& UsedCombos) {
+int DrawCombination(Console& console, int comboCount, const UsedComboTable& usedCombos) {
   for (;;) {
-    const int ComboNumber = 1 + static_cast<int>(std::floor(ComboCount * console.Random()));
-    if (std::find(UsedCombos.begin() + 1, UsedCombos.end(), ComboNumber) == UsedCombos.end()) return ComboNumber;
+    const int comboNumber = 1 + static_cast<int>(std::floor(comboCount * console.Random()));
+    if (std::find(usedCombos.begin() + 1, usedCombos.end(), comboNumber) == usedCombos.end()) return comboNumber;
   }
 }
 
-void PlayGame(Console& console, bool MonoDisplay, const WordTable& words) {
-  UsedComboTable UsedCombos{};
+void PlayGame(Console& console, const WordTable& words) {
+  UsedComboTable usedCombos{};
   console.Randomize(console.Clock());
-  DrawGameFrame(console, MonoDisplay);
+  DrawGameFrame(console);
   GameClock clock(console);
   clock.StartClock();
-  int ExitKey = 0;
-  for (int PairNumber = 1; PairNumber <= PairsPerGame; ++PairNumber) {
-    const int ComboNumber = DrawCombination(console, words.ComboCount, UsedCombos);
-    UsedCombos[PairNumber] = ComboNumber;
-    ShowPairNumber(console, PairNumber);
-    const auto& row = words.cells[ComboNumber];
-    const int L = static_cast<int>(row[CommonColumn].size());
-    const Pair pair{row[PrefixColumn], row[CommonColumn], row[SuffixColumn], 41 - (L + 1) / 2};
-    if (!PlayPair(console, clock, MonoDisplay, pair, ExitKey)) return;
+  int exitKey = 0;
+  for (int pairNumber = 1; pairNumber <= PairsPerGame; ++pairNumber) {
+    const int comboNumber = DrawCombination(console, words.ComboCount, usedCombos);
+    usedCombos[pairNumber] = comboNumber;
+    ShowPairNumber(console, pairNumber);
+    const auto& row = words.cells[comboNumber];
+    const int commonLength = static_cast<int>(row[CommonColumn].size());
+    const Pair pair{row[PrefixColumn], row[CommonColumn], row[SuffixColumn], 41 - (commonLength + 1) / 2};
+    if (!PlayPair(console, clock, pair, exitKey)) return;
   }
   EndPrompt(console);
 }

@@ -14,11 +14,11 @@ inline constexpr int PairsPerGame = 10;
 // Entry k (1-10) holds the combination of pair k; the others stay 0.
 using UsedComboTable = std::array<int, 26>;
 
-// A row of the table, 1 to ComboCount, that no entry of UsedCombos holds.
-int DrawCombination(Console& console, int ComboCount, const UsedComboTable& UsedCombos);
+// A row of the table, 1 to comboCount, that no entry of usedCombos holds.
+int DrawCombination(Console& console, int comboCount, const UsedComboTable& usedCombos);
 
 // Plays one game and returns when the player leaves it. The screen still
 // shows the game afterwards.
-void PlayGame(Console& console, bool MonoDisplay, const WordTable& words);
+void PlayGame(Console& console, const WordTable& words);
 
 }  // namespace knoopspel

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "game/game_colours.h"
 #include "game/game_screen.h"
+#include "shell/mono_display.h"
 
 namespace knoopspel {
 
@@ -25,7 +27,7 @@ std::string StepLine(int width) {
 }
 
 void DrawBanner(Console& console) {
-  console.SetColour(0, 7);
+  console.SetColour(colour::Black, colour::LightGrey);
   WriteAt(console, 2, 1, cp437::BoxTop(PictureWidth));
   WriteAt(console, 3, 1,
           cp437::DoubleVertical + std::string(3, ' ') + "KNOOPSPEL" + std::string(38, ' ') + BannerCredit +
@@ -35,8 +37,8 @@ void DrawBanner(Console& console) {
 
 // Each open row is followed by a step row of the same span; the spans narrow
 // by eight columns per box, from 79 down to 15.
-void DrawFunnel(Console& console, bool MonoDisplay) {
-  SetColours(console, FunnelColours(MonoDisplay));
+void DrawFunnel(Console& console) {
+  SetColours(console, FunnelColours());
   WriteAt(console, FunnelTopRow, 1, cp437::BoxTop(PictureWidth));
   for (int row = FunnelTopRow + 1, column = 1; row < FunnelBottomRow; row += 2, column += FunnelStep) {
     const int width = PictureWidth - 2 * (column - 1);
@@ -47,7 +49,7 @@ void DrawFunnel(Console& console, bool MonoDisplay) {
 
 // The strip's colours skip black and dark grey, and on a monochrome display
 // also blue and light blue.
-void DrawStrip(Console& console, bool MonoDisplay) {
+void DrawStrip(Console& console) {
   int colour = 15;
   for (int column = 1; column <= PictureWidth; ++column) {
     ++colour;
@@ -61,12 +63,12 @@ void DrawStrip(Console& console, bool MonoDisplay) {
 
 }  // namespace
 
-void DrawGameFrame(Console& console, bool MonoDisplay) {
-  console.SetColour(7, 0);
+void DrawGameFrame(Console& console) {
+  console.SetColour(colour::LightGrey, colour::Black);
   console.ClearScreen();
   DrawBanner(console);
-  DrawFunnel(console, MonoDisplay);
-  DrawStrip(console, MonoDisplay);
+  DrawFunnel(console);
+  DrawStrip(console);
 }
 
 }  // namespace knoopspel

@@ -16,6 +16,6 @@ inline constexpr int MessageSlotWidth = 21;
 
 // Clears the screen and draws the whole picture, cursor hidden. Afterwards
 // the colour of the last strip character, 10 on 0, is in effect.
-void DrawGameFrame(Console& console, bool MonoDisplay);
+void DrawGameFrame(Console& console);
 
 }  // namespace knoopspel

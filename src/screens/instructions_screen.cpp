@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "console/keys.h"
 #include "shell/beep.h"
 
@@ -33,12 +34,12 @@ constexpr PageLine Page[] = {
 }  // namespace
 
 void ShowInstructions(Console& console) {
-  console.SetColour(15, 0);
+  console.SetColour(colour::White, colour::Black);
   WriteAt(console, 24, 2, "Esc. ");
-  console.SetColour(7, 0);
+  console.SetColour(colour::LightGrey, colour::Black);
   console.WriteText("Terug naar hoofdmenu");
 
-  console.SetColour(15, 0);
+  console.SetColour(colour::White, colour::Black);
   for (int row = 5; row <= 20; ++row) WriteAt(console, row, 1, std::string(79, ' '));
   for (const PageLine& line : Page) WriteAt(console, line.row, 5, line.text);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "game/game_flow.h"
 #include "screens/instructions_screen.h"
 #include "screens/shade_lines.h"
@@ -14,10 +15,10 @@ namespace {
 const std::string BannerLine = "KNOOPSPEL" + std::string(46, ' ') + "Zoek het gedeelde woord!";
 
 void DrawMenu(Console& console) {
-  console.SetColour(7, 0);
+  console.SetColour(colour::LightGrey, colour::Black);
   WriteAt(console, 1, 1, BannerLine);
 
-  console.SetColour(15, 0);
+  console.SetColour(colour::White, colour::Black);
   for (int row = 5; row <= 20; ++row) WriteAt(console, row, 1, std::string(79, ' '));
   WriteAt(console, 24, 2, std::string(78, ' '));
 
@@ -38,7 +39,7 @@ std::string ReadChoice(Console& console) {
 }
 
 void RedrawAfterGame(Console& console) {
-  console.SetColour(7, 0);
+  console.SetColour(colour::LightGrey, colour::Black);
   console.ClearScreen();
   DrawTopShadeRows(console);
   DrawBottomShadeRows(console);
@@ -46,14 +47,14 @@ void RedrawAfterGame(Console& console) {
 
 }  // namespace
 
-void MainMenu(Console& console, bool MonoDisplay, const WordTable& words) {
+void MainMenu(Console& console, const WordTable& words) {
   for (;;) {
     DrawMenu(console);
     DiscardWaitingKeys(console);
     const std::string choice = ReadChoice(console);
     if (choice == "9") return;
     if (choice == "1") {
-      PlayGame(console, MonoDisplay, words);
+      PlayGame(console, words);
       RedrawAfterGame(console);
     } else {
       ShowInstructions(console);

@@ -6,6 +6,6 @@ namespace knoopspel {
 
 // The hub: "1" plays a game, "2" shows the instructions, "9" returns.
 // Any other key beeps.
-void MainMenu(Console& console, bool MonoDisplay, const WordTable& words);
+void MainMenu(Console& console, const WordTable& words);
 
 }  // namespace knoopspel

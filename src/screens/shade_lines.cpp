@@ -35,9 +35,4 @@ void DrawBottomShadeRows(Console& console) {
   WriteShadeRow(console, 23, 15, OddColumnShadeLine());
 }
 
-void DiscardWaitingKeys(Console& console) {
-  while (!console.ReadKey().empty()) {
-  }
-}
-
 }  // namespace knoopspel

@@ -14,7 +14,4 @@ std::string EvenColumnShadeLine();
 void DrawTopShadeRows(Console& console);
 void DrawBottomShadeRows(Console& console);
 
-// Reads and drops every key already waiting.
-void DiscardWaitingKeys(Console& console);
-
 }  // namespace knoopspel

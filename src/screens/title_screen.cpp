@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "screens/shade_lines.h"
+#include "shell/mono_display.h"
 
 namespace knoopspel {
 
@@ -19,13 +21,13 @@ std::string BoxLine(int indent, const std::string& text) {
 
 }  // namespace
 
-void ShowTitle(Console& console, bool MonoDisplay) {
+void ShowTitle(Console& console) {
   DrawTopShadeRows(console);
 
   if (MonoDisplay)
-    console.SetColour(0, 7);
+    console.SetColour(colour::Black, colour::LightGrey);
   else
-    console.SetColour(15, 4);
+    console.SetColour(colour::White, colour::Red);
   const std::string box[] = {
       cp437::BoxTop(51),
       cp437::BoxSide(51),
@@ -42,7 +44,7 @@ void ShowTitle(Console& console, bool MonoDisplay) {
   for (const std::string& line : box) WriteAt(console, row++, 15, line);
 
   DrawBottomShadeRows(console);
-  console.SetColour(7, 0);
+  console.SetColour(colour::LightGrey, colour::Black);
 
   DiscardWaitingKeys(console);
   while (console.ReadKey().empty()) {

@@ -1,20 +1,21 @@
 #include "shell/init_screen.h"
 
-#include "screens/shade_lines.h"
+#include "console/colours.h"
 
 namespace knoopspel {
 
+bool MonoDisplay = false;
+
 // The console is in 80 x 25 text mode from the start, and function keys
 // only ever arrive as extended keys, never as text.
-bool InitScreen(Console& console) {
-  console.SetColour(0, 0);
+void InitScreen(Console& console) {
+  console.SetColour(colour::Black, colour::Black);
   console.ClearScreen();
   DiscardWaitingKeys(console);
-  const bool MonoDisplay = console.IsMonochrome();
-  console.SetColour(7, 0);
+  MonoDisplay = console.IsMonochrome();
+  console.SetColour(colour::LightGrey, colour::Black);
   console.ClearScreen();
   console.Randomize(console.Clock());
-  return MonoDisplay;
 }
 
 }  // namespace knoopspel

@@ -1,11 +1,12 @@
 #pragma once
 #include "console/console.h"
+#include "shell/mono_display.h"
 
 namespace knoopspel {
 
-// Prepares the screen and returns `MonoDisplay`: whether the display shows
-// no colours. Clears to light grey on black, drops keys typed so far and
-// seeds the random generator from the clock.
-bool InitScreen(Console& console);
+// Prepares the screen and sets MonoDisplay: whether the display shows no
+// colours. Clears to light grey on black, drops keys typed so far and seeds
+// the random generator from the clock.
+void InitScreen(Console& console);
 
 }  // namespace knoopspel

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_console.h"
-#include "console/terminal_signals.h"
 #include "shell/command_line.h"
 #include "shell/main_flow.h"
+#include "sound/open_speaker.h"
+#include "terminal/terminal_console.h"
 
 int main(int argc, char** argv) {
   using namespace knoopspel;
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
 
   int endingSignal = 0;
   try {
-    TerminalConsole console(TerminalOptions{command.mono, command.silent});
+    // The one place that chooses the front end.
+    TerminalConsole console(TerminalOptions{command.mono}, [&] { return OpenSpeaker(command.silent); });
     try {
       RunProgram(console);
     } catch (const ProgramInterrupted& interrupted) {

@@ -1,5 +1,6 @@
 #include "shell/main_flow.h"
 
+#include "console/colours.h"
 #include "screens/main_menu.h"
 #include "screens/title_screen.h"
 #include "shell/init_screen.h"
@@ -8,12 +9,12 @@
 namespace knoopspel {
 
 void RunProgram(Console& console) {
-  const bool MonoDisplay = InitScreen(console);
-  ShowTitle(console, MonoDisplay);
+  InitScreen(console);
+  ShowTitle(console);
   WordTable words;
   LoadWords(words);
-  MainMenu(console, MonoDisplay, words);
-  console.SetColour(7, 0);
+  MainMenu(console, words);
+  console.SetColour(colour::LightGrey, colour::Black);
   console.ClearScreen();
   console.DrainTones();
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/virtual_console.h"
+#include "shell/mono_display.h"
+#include "virtual/virtual_console.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
 #include "support/screen_text.h"
@@ -19,15 +20,19 @@ using testing::RowUtf8;
 constexpr int WordColumn = 38;  // AGENT, five letters
 constexpr double Tick = 1 / ticks::PerSecond;
 
-// Keeps row 20 as it stood at every wait of the effect.
+// Keeps row 20 as the player saw it during every wait of the effect.
 class MessageWatchingConsole : public VirtualConsole {
  public:
   using VirtualConsole::VirtualConsole;
-  void Wait(double seconds) override {
-    slotAtWaits.push_back(RowUtf8(Screen(), 20, 29, 51));
-    messageColoursAtWaits.push_back(RowHasColours(Screen(), 20, 37, 43, 0, 7));
-    VirtualConsole::Wait(seconds);
+
+ protected:
+  void Sleep(double seconds) override {
+    slotAtWaits.push_back(RowUtf8(Presented(), 20, 29, 51));
+    messageColoursAtWaits.push_back(RowHasColours(Presented(), 20, 37, 43, 0, 7));
+    VirtualConsole::Sleep(seconds);
   }
+
+ public:
   std::vector<std::string> slotAtWaits;
   std::vector<bool> messageColoursAtWaits;
 };
@@ -35,7 +40,8 @@ class MessageWatchingConsole : public VirtualConsole {
 class AnswerFeedbackTest : public ::testing::TestWithParam<bool> {
  protected:
   AnswerFeedbackTest() : console(10 * 3600.0, GetParam()), clock(console) {
-    DrawGameFrame(console, Mono());
+    MonoDisplay = Mono();
+    DrawGameFrame(console);
     clock.StartClock();
     console.SetColour(box.foreground, box.background);
     console.PositionCursor(9, 31, false);
@@ -109,7 +115,7 @@ class AnswerFeedbackTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(AnswerFeedbackTest, RightAnswerCompletesTheWordsAndCountsItsPause) {
-  ShowCorrect(console, clock, Mono(), "AGENT", WordColumn);
+  ShowCorrect(console, clock, "AGENT", WordColumn);
   ExpectWordsComplete();
   EXPECT_EQ(RowUtf8(console.Screen(), 17, WordColumn, WordColumn + 4), "AGXNT") << "the field keeps the answer";
   EXPECT_TRUE(RowHasColours(console.Screen(), 17, WordColumn, WordColumn + 4, 0, 7));
@@ -124,7 +130,7 @@ TEST_P(AnswerFeedbackTest, RightAnswerCompletesTheWordsAndCountsItsPause) {
 }
 
 TEST_P(AnswerFeedbackTest, WrongAnswerKeepsTheDotsAndTheFieldAndCountsItsPause) {
-  ShowWrong(console, clock, Mono());
+  ShowWrong(console, clock);
   ExpectWordsWithDots();
   EXPECT_EQ(RowUtf8(console.Screen(), 17, WordColumn, WordColumn + 4), "AGXNT");
   ExpectMessageThroughout(" FOUT! ");
@@ -137,7 +143,7 @@ TEST_P(AnswerFeedbackTest, WrongAnswerKeepsTheDotsAndTheFieldAndCountsItsPause) 
 }
 
 TEST_P(AnswerFeedbackTest, RevealShowsTheWordAndCostsExactlyFiftySeconds) {
-  ShowReveal(console, clock, Mono(), "AGENT", WordColumn);
+  ShowReveal(console, clock, "AGENT", WordColumn);
   ExpectWordsComplete();
   EXPECT_EQ(RowUtf8(console.Screen(), 17, WordColumn, WordColumn + 4), "AGENT");
   EXPECT_TRUE(RowHasColours(console.Screen(), 17, WordColumn, WordColumn + 4, 15, FunnelBackground()));
@@ -157,7 +163,7 @@ TEST_P(AnswerFeedbackTest, RevealShowsTheWordAndCostsExactlyFiftySeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, AnswerFeedbackTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Monochrome" : "Colour"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Monochrome" : "Colour"; });
 
 }  // namespace
 }  // namespace knoopspel

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "console/virtual_console.h"
+#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
 
 namespace knoopspel {

@@ -213,7 +213,7 @@ TEST_P(WholeGameTest, RevealsCostFiftySecondsAndTheTenthLeadsToThePrompt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, WholeGameTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Monochrome" : "Colour"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Monochrome" : "Colour"; });
 
 // ESC abandons the game from the field and from every feedback.
 class AbandonTest : public ::testing::Test {
@@ -312,7 +312,7 @@ TEST_P(AbandonAfterFeedbackTest, EscDuringFeedbackShowsTheNextPairFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Feedback, AbandonAfterFeedbackTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Reveal" : "RightAnswer"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Reveal" : "RightAnswer"; });
 
 TEST_F(AbandonTest, KeysTypedDuringTheLastFeedbackBeepAtThePromptAndEscEndsIt) {
   double enterAt = 0;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/virtual_console.h"
+#include "shell/mono_display.h"
+#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
 
 namespace knoopspel {
@@ -65,7 +66,8 @@ class GameFrameTest : public ::testing::TestWithParam<bool> {
     console.SetColour(14, 5);
     console.ClearScreen();  // whatever was there before
     console.WriteText("old");
-    DrawGameFrame(console, Mono());
+    MonoDisplay = Mono();
+    DrawGameFrame(console);
   }
   VirtualConsole console{10 * 3600.0, GetParam()};
 };
@@ -131,14 +133,15 @@ TEST_P(GameFrameTest, EveryGameGetsTheSameFrame) {
   console.SetColour(3, 2);
   console.PositionCursor(20, 30, false);
   console.WriteText("scribble");
-  DrawGameFrame(console, Mono());
+  MonoDisplay = Mono();
+    DrawGameFrame(console);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
       ASSERT_EQ(console.Screen().At(row, column), first.At(row, column)) << row << "," << column;
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, GameFrameTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Monochrome" : "Colour"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Monochrome" : "Colour"; });
 
 }  // namespace
 }  // namespace knoopspel

@@ -9,6 +9,7 @@
 #include "console/keys.h"
 #include "game/game_flow.h"
 #include "game/watched_console.h"
+#include "shell/mono_display.h"
 #include "support/screen_text.h"
 #include "words/word_table.h"
 
@@ -75,7 +76,8 @@ class GamePlayer {
       views.push_back(Look());
       move(*this, views.back());
     };
-    PlayGame(console, console.IsMonochrome(), words);
+    MonoDisplay = console.IsMonochrome();
+    PlayGame(console, words);
     console.onReadKey = nullptr;
   }
 

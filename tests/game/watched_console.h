@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "console/virtual_console.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel::testing {
 

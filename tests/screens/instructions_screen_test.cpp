@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "console/virtual_console.h"
+#include "virtual/virtual_console.h"
 #include "screens/shade_lines.h"
 #include "support/screen_text.h"
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "console/virtual_console.h"
+#include "shell/mono_display.h"
+#include "virtual/virtual_console.h"
 #include "screens/title_screen.h"
 #include "support/screen_text.h"
 #include "words/word_table.h"
@@ -44,7 +45,7 @@ class MainMenuTest : public ::testing::Test {
     console.SetColour(7, 0);
     console.ClearScreen();
     console.PressKey(" ", 0.5);
-    ShowTitle(console, false);
+    ShowTitle(console);
   }
   void ExpectMenuShown() {
     const auto expected = ExpectedMenu();
@@ -59,7 +60,7 @@ class MainMenuTest : public ::testing::Test {
 
 TEST_F(MainMenuTest, FirstShowingOverTheTitleScreen) {
   console.PressKeyAfter("9", 1.0);
-  MainMenu(console, false, words);
+  MainMenu(console, words);
   ExpectMenuShown();
   const CellScreen& screen = console.Screen();
   EXPECT_TRUE(RowHasColours(screen, 1, 1, 79, 7, 0));
@@ -76,7 +77,7 @@ TEST_F(MainMenuTest, EveryOtherKeyBeepsOnceAndChangesNothing) {
                                    keys::Extended(keys::F1), keys::Extended(keys::Up), " "};
   for (const auto& key : wrongKeys) console.PressKeyAfter(key, 0.3);
   console.PressKeyAfter("9", 0.3);
-  MainMenu(console, false, words);
+  MainMenu(console, words);
   EXPECT_EQ(Beeps(), 8);
   ExpectMenuShown();
 }
@@ -85,7 +86,7 @@ TEST_F(MainMenuTest, BeepsComeAtTheKeyPresses) {
   console.PressKey("x", 2.0);
   console.PressKey("y", 3.0);
   console.PressKey("9", 4.0);
-  MainMenu(console, false, words);
+  MainMenu(console, words);
   ASSERT_EQ(console.Tones().size(), 2u);
   EXPECT_NEAR(console.Tones()[0].queuedAt, 2.0, 0.01);
   EXPECT_NEAR(console.Tones()[1].queuedAt, 3.0, 0.01);
@@ -96,7 +97,7 @@ TEST_F(MainMenuTest, KeysTypedAheadAreDiscarded) {
   console.PressKey("9", console.Elapsed());
   console.PressKey("2", console.Elapsed());
   console.PressKey("9", console.Elapsed() + 5.0);
-  MainMenu(console, false, words);
+  MainMenu(console, words);
   EXPECT_GE(console.Elapsed(), 5.0);
   EXPECT_EQ(Beeps(), 0);
 }
@@ -105,7 +106,7 @@ TEST_F(MainMenuTest, InstructionsThenBackRedrawsTheContent) {
   console.PressKeyAfter("2", 0.5);
   console.PressKeyAfter(std::string(1, keys::Escape), 0.5);
   console.PressKeyAfter("9", 0.5);
-  MainMenu(console, false, words);
+  MainMenu(console, words);
   ExpectMenuShown();
   EXPECT_EQ(Beeps(), 0);
 }
@@ -114,7 +115,7 @@ TEST_F(MainMenuTest, AfterAnAbandonedGameTheWholeMenuReturns) {
   console.PressKeyAfter("1", 0.5);
   console.PressKeyAfter(std::string(1, keys::Escape), 1.0);
   console.PressKeyAfter("9", 1.0);
-  MainMenu(console, false, words);
+  MainMenu(console, words);
   ExpectMenuShown();
   EXPECT_TRUE(RowHasColours(console.Screen(), 25, 1, 80, 7, 0));
   EXPECT_TRUE(RowHasColours(console.Screen(), 24, 1, 1, 7, 0));
@@ -126,7 +127,8 @@ TEST(MainMenuLooks, TheSameOnBothDisplays) {
   VirtualConsole colour(36000, false), mono(36000, true);
   for (VirtualConsole* console : {&colour, &mono}) {
     console->PressKey("9", 1.0);
-    MainMenu(*console, console->IsMonochrome(), words);
+    MonoDisplay = console->IsMonochrome();
+    MainMenu(*console, words);
   }
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)

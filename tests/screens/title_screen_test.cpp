@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "console/virtual_console.h"
+#include "shell/mono_display.h"
+#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
 
 namespace knoopspel {
@@ -46,13 +47,15 @@ class TitleScreen : public ::testing::TestWithParam<bool> {
 
 TEST_P(TitleScreen, MatchesTheTableRowByRow) {
   console.PressKey("x", 1.0);
-  ShowTitle(console, GetParam());
+  MonoDisplay = GetParam();
+  ShowTitle(console);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowUtf8(console.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
 }
 
 TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
   console.PressKey("x", 1.0);
-  ShowTitle(console, GetParam());
+  MonoDisplay = GetParam();
+  ShowTitle(console);
   const CellScreen& screen = console.Screen();
   const int shadeColours[][2] = {{2, 10}, {3, 11}, {4, 12}, {21, 13}, {22, 14}, {23, 15}};
   for (auto [row, colour] : shadeColours) EXPECT_TRUE(RowHasColours(screen, row, 1, 79, colour, 0)) << "row " << row;
@@ -69,7 +72,7 @@ TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, TitleScreen, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Monochrome" : "Colour"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Monochrome" : "Colour"; });
 
 TEST(TitleScreenKeys, KeysTypedBeforeTheScreenAreDiscarded) {
   VirtualConsole console;
@@ -77,7 +80,7 @@ TEST(TitleScreenKeys, KeysTypedBeforeTheScreenAreDiscarded) {
   console.PressKey(keys::Extended(keys::F1), 0.0);
   console.PressKey("b", 2.0);
   console.PressKey("c", 3.0);
-  ShowTitle(console, false);
+  ShowTitle(console);
   EXPECT_GE(console.Elapsed(), 2.0);
   EXPECT_LT(console.Elapsed(), 2.1);
   EXPECT_EQ(console.ReadKey(), "") << "the key that ended the title is consumed";
@@ -88,7 +91,7 @@ TEST(TitleScreenKeys, AnExtendedKeyEndsItAsOneKey) {
   VirtualConsole console;
   console.PressKey(keys::Extended(keys::Left), 0.5);
   console.PressKey("9", 0.6);
-  ShowTitle(console, false);
+  ShowTitle(console);
   EXPECT_EQ(console.ReadKey(), "");
   EXPECT_EQ(console.PendingKeys(), 1u) << "only the following key is left";
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/virtual_console.h"
+#include "virtual/virtual_console.h"
 #include "shell/init_screen.h"
 #include "support/screen_text.h"
 
@@ -17,7 +17,9 @@ TEST(InitScreen, ClearsDropsTypedKeysAndReportsTheDisplay) {
     VirtualConsole console(36000, mono);
     console.WriteText("junk");
     console.PressKey("a", 0.0);
-    EXPECT_EQ(InitScreen(console), mono);
+    MonoDisplay = !mono;
+    InitScreen(console);
+    EXPECT_EQ(MonoDisplay, mono);
     EXPECT_EQ(console.PendingKeys(), 0u);
     for (int row = 1; row <= 25; ++row) ASSERT_TRUE(RowHasColours(console.Screen(), row, 1, 80, 7, 0));
     EXPECT_EQ(RowUtf8(console.Screen(), 1), std::string(80, ' '));

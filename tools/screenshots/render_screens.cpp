@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/keys.h"
-#include "console/virtual_console.h"
+#include "virtual/virtual_console.h"
 #include "game/game_flow.h"
 #include "screens/main_menu.h"
 #include "screens/title_screen.h"
@@ -61,7 +61,7 @@ std::string Title() {
     c.director = nullptr;
     c.PressKeyAfter(" ", 0.5);
   };
-  ShowTitle(console, false);
+  ShowTitle(console);
   return console.picture;
 }
 
@@ -76,8 +76,8 @@ std::string Menu(const WordTable& words) {
       menu.PressKeyAfter("9", 0.5);
     };
   };
-  ShowTitle(console, false);
-  MainMenu(console, false, words);
+  ShowTitle(console);
+  MainMenu(console, words);
   return console.picture;
 }
 
@@ -102,7 +102,7 @@ std::string Game(const WordTable& words) {
     }
     if (!thirdTyped) c.PressKeyAfter(std::string(1, keys::Enter), 0.3);
   };
-  PlayGame(console, false, words);
+  PlayGame(console, words);
   return console.picture;
 }
 

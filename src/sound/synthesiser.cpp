@@ -1,4 +1,4 @@
-#include "console/synthesiser.h"
+#include "sound/synthesiser.h"
 
 #include <algorithm>
 #include <cmath>

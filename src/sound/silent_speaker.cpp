@@ -1,4 +1,4 @@
-#include "console/silent_speaker.h"
+#include "sound/silent_speaker.h"
 
 #include "console/console.h"
 

@@ -1,7 +1,7 @@
 // The only file that speaks curses.
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
-#include "console/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -20,7 +20,7 @@
 #include <ctime>
 
 #include "console/cp437.h"
-#include "console/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 namespace knoopspel {
 
@@ -73,12 +73,12 @@ bool LocaleIsUtf8() {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(const TerminalOptions& options)
+TerminalConsole::TerminalConsole(const TerminalOptions& options, const SpeakerOpener& openSpeaker)
     : support_(ColourSupport::Monochrome), utf8_(LocaleIsUtf8()), input_(TimingFromEnvironment()) {
   CheckTerminal();
   // Our handlers go in first: curses leaves alone the signals it finds handled.
   terminal_signals::Install();
-  speaker_ = OpenSpeaker(options.silent);
+  speaker_ = openSpeaker();
   cursesScreen_ = newterm(nullptr, stdout, stdin);
   if (cursesScreen_ == nullptr) {
     terminal_signals::Uninstall();
@@ -234,7 +234,7 @@ void TerminalConsole::TakeDecoded(double now) {
   for (DecodedKey& decoded : input_.Take(now)) {
     switch (decoded.kind) {
       case DecodedKey::Kind::Key:
-        keys_.push_back(std::move(decoded.key));
+        AddKey(std::move(decoded.key));
         break;
       case DecodedKey::Kind::Interrupt:
         throw ProgramInterrupted(SIGINT);
@@ -265,44 +265,23 @@ void TerminalConsole::Gather(int timeoutMs) {
   TakeDecoded(MonotonicSeconds());
 }
 
-// Only a poll that follows an empty one blocks, so that reading away the
-// waiting keys returns as soon as they are gone, while a waiting loop still
-// sleeps between its looks.
-void TerminalConsole::Pump() {
+void TerminalConsole::GatherKeys() {
   HandleSignals();
-  Present();
   TakeDecoded(MonotonicSeconds());
-  if (keys_.empty()) Gather(lastPollFoundNothing_ ? IdlePollMs : 0);
-  lastPollFoundNothing_ = keys_.empty();
-}
-
-std::string TerminalConsole::ReadKey() {
-  Pump();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
-}
-
-bool TerminalConsole::KeyWaiting() {
-  Pump();
-  return !keys_.empty();
+  if (!HasKeys()) Gather(lastPollFoundNothing_ ? IdlePollMs : 0);
+  lastPollFoundNothing_ = !HasKeys();
 }
 
 // Keys typed meanwhile are gathered and stay queued, in order, for the screen.
-void TerminalConsole::Wait(double seconds) {
-  Present();
-  const double end = MonotonicSeconds() + ticks::WaitLength(seconds);
+void TerminalConsole::Sleep(double seconds) {
+  const double end = MonotonicSeconds() + seconds;
   for (double now = MonotonicSeconds(); now < end; now = MonotonicSeconds())
     Gather(static_cast<int>(std::ceil((end - now) * 1000)));
 }
 
-void TerminalConsole::Tone(double frequency, double ticks) {
-  if (frequency < 37 || frequency > 32767) throw std::out_of_range("tone frequency outside 37-32767 Hz");
-  speaker_->Tone(frequency, ticks);
-}
+void TerminalConsole::QueueTone(double frequency, double ticks) { speaker_->Tone(frequency, ticks); }
 
-void TerminalConsole::DrainTones() { speaker_->Drain(); }
+void TerminalConsole::WaitForTones() { speaker_->Drain(); }
 
 double TerminalConsole::Clock() {
   timespec now{};

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/speaker.h"
-#include "console/synthesiser.h"
-#include "console/tone_queue.h"
+#include "sound/synthesiser.h"
+#include "sound/tone_queue.h"
 
 namespace knoopspel {
 

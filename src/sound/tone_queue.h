@@ -10,6 +10,8 @@
 #include <mutex>
 #include <optional>
 
+#include "console/console.h"
+
 namespace knoopspel {
 
 struct QueuedTone {
@@ -20,9 +22,7 @@ struct QueuedTone {
 
 class ToneQueue {
  public:
-  static constexpr std::size_t Capacity = 32;
-  static constexpr double LowestFrequency = 37;
-  static constexpr double HighestFrequency = 32767;
+  static constexpr std::size_t Capacity = ToneQueuePlaces;
 
   // Queues a tone; waits while Capacity tones are queued. Throws
   // std::out_of_range for a frequency outside 37-32767 Hz or a negative

@@ -1,4 +1,4 @@
-#include "console/tone_queue.h"
+#include "sound/tone_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/silent_speaker.h"
+#include "sound/silent_speaker.h"
 
 namespace knoopspel {
 namespace {

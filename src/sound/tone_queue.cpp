@@ -1,4 +1,4 @@
-#include "console/tone_queue.h"
+#include "sound/tone_queue.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -6,9 +6,7 @@
 namespace knoopspel {
 
 bool ToneQueue::Push(QueuedTone tone) {
-  if (!(tone.frequency >= LowestFrequency && tone.frequency <= HighestFrequency))
-    throw std::out_of_range("tone frequency outside 37-32767 Hz");
-  if (!(tone.ticks >= 0) || std::isinf(tone.ticks)) throw std::out_of_range("tone length not a number of ticks");
+  CheckTone(tone.frequency, tone.ticks);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return closed_ || tones_.size() < Capacity; });
   if (closed_) return false;

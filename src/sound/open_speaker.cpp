@@ -1,9 +1,9 @@
-#include "console/speaker.h"
+#include "sound/open_speaker.h"
 
 #include <future>
 
-#include "console/sdl_speaker.h"
-#include "console/silent_speaker.h"
+#include "sound/sdl_speaker.h"
+#include "sound/silent_speaker.h"
 
 namespace knoopspel {
 

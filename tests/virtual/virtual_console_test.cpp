@@ -1,4 +1,4 @@
-#include "console/virtual_console.h"
+#include "virtual/virtual_console.h"
 
 #include <gtest/gtest.h>
 

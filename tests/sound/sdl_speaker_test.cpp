@@ -1,4 +1,4 @@
-#include "console/sdl_speaker.h"
+#include "sound/sdl_speaker.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/silent_speaker.h"
-#include "console/synthesiser.h"
+#include "sound/open_speaker.h"
+#include "sound/silent_speaker.h"
+#include "sound/synthesiser.h"
 #include "support/sound_recording.h"
 
 namespace knoopspel {

@@ -2,18 +2,9 @@
 // Signals of the terminal console. Handlers only note the signal and wake
 // the input poll through a pipe; the console acts on them between polls.
 // A crash restores the terminal from within the handler before dying.
-#include <stdexcept>
 #include <string>
 
 namespace knoopspel {
-
-// Thrown out of a console poll when the program must end at once (Ctrl+C,
-// SIGTERM, SIGHUP, SIGQUIT, the terminal gone). Carries the signal.
-struct ProgramInterrupted : std::runtime_error {
-  explicit ProgramInterrupted(int signalNumber)
-      : std::runtime_error("interrupted"), signal(signalNumber) {}
-  int signal;
-};
 
 namespace terminal_signals {
 

@@ -1,8 +1,9 @@
 #pragma once
 // The console for tests: the same cell screen, a virtual clock that moves a
-// small step on every keyboard poll, keys scripted to arrive at virtual
+// small step on every keyboard poll, every presented screen kept for a look, keys scripted to arrive at virtual
 // times, and every tone recorded. A whole screen's run takes microseconds.
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,24 +44,31 @@ class VirtualConsole : public Console {
   double Elapsed() const { return elapsed_; }
   const std::vector<RecordedTone>& Tones() const { return tones_; }
   void ClearTones() { tones_.clear(); }
-  std::size_t PendingKeys() const { return arrived_.size() + scheduled_.size(); }
+  std::size_t PendingKeys() const { return WaitingKeys() + scheduled_.size(); }
   // When the last queued tone ends, in virtual seconds.
   double TonesEndAt() const { return queueEnd_; }
 
-  std::string ReadKey() override;
-  bool KeyWaiting() override;
-  void Tone(double frequency, double ticks) override;
-  void DrainTones() override;
   double Clock() override;
-  void Wait(double seconds) override;
   bool IsMonochrome() const override { return monochrome_; }
+
+  // The screen as last presented, how often it was, and a hook that sees
+  // every presented screen.
+  const CellScreen& Presented() const { return presented_; }
+  int PresentCount() const { return presentCount_; }
+  std::function<void(const CellScreen&)> onPresent;
+
+ protected:
+  void Present() override;
+  void GatherKeys() override;
+  void QueueTone(double frequency, double ticks) override;
+  void WaitForTones() override;
+  void Sleep(double seconds) override;
 
  private:
   struct ScriptedKey {
     std::string key;
     double at;
   };
-  void Poll();
   void Advance(double seconds);
 
   double clockAtStart_;
@@ -69,7 +77,8 @@ class VirtualConsole : public Console {
   double idleLimit_ = 4 * 3600.0;
   double lastScripted_ = 0;
   std::vector<ScriptedKey> scheduled_;  // sorted by time
-  std::deque<std::string> arrived_;
+  CellScreen presented_;
+  int presentCount_ = 0;
   std::vector<RecordedTone> tones_;
   double queueEnd_ = 0;
   std::deque<double> queuedEnds_;  // end times of the tones still queued

@@ -3,21 +3,20 @@
 // through ncursesw, keys decoded from the terminal's bytes, tones on the
 // speaker, the local wall clock.
 #include <array>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "console/colour_map.h"
+#include "terminal/colour_map.h"
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/speaker.h"
 
 namespace knoopspel {
 
 struct TerminalOptions {
   bool forceMonochrome = false;
-  bool silent = false;
 };
 
 // Why the terminal console could not start; the message is for stderr.
@@ -27,28 +26,33 @@ struct TerminalUnavailable : std::runtime_error {
 
 class TerminalConsole : public Console {
  public:
-  explicit TerminalConsole(const TerminalOptions& options);
+  // Opens the speaker that plays the console's tones once the terminal is
+  // known to be usable, and owns it from then on.
+  using SpeakerOpener = std::function<std::unique_ptr<Speaker>()>;
+  TerminalConsole(const TerminalOptions& options, const SpeakerOpener& openSpeaker);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  std::string ReadKey() override;
-  bool KeyWaiting() override;
-  void Tone(double frequency, double ticks) override;
-  void DrainTones() override;
   double Clock() override;
-  void Wait(double seconds) override;
   bool IsMonochrome() const override { return support_ == ColourSupport::Monochrome; }
 
+ protected:
+  void Present() override;
+  // Only a poll that follows an empty one blocks, so that reading away the
+  // waiting keys returns as soon as they are gone, while a waiting loop
+  // still sleeps between its looks.
+  void GatherKeys() override;
+  void QueueTone(double frequency, double ticks) override;
+  void WaitForTones() override;
+  void Sleep(double seconds) override;
+
  private:
-  void Present();
   void PresentCells();
   void PresentTooSmall();
   void RedrawAll();
   void Suspend();
   void Resize();
-  // Presents the screen, then gathers input, blocking briefly if no key waits.
-  void Pump();
   // Reads what the terminal sends within `timeoutMs` (less if a pending
   // escape sequence times out sooner) and acts on signals.
   void Gather(int timeoutMs);
@@ -61,7 +65,6 @@ class TerminalConsole : public Console {
   ColourSupport support_;
   bool utf8_;
   KeyBuffer input_;
-  std::deque<std::string> keys_;
   std::unique_ptr<Speaker> speaker_;
   std::array<Cell, CellScreen::Rows * CellScreen::Columns> shown_{};
   bool shownValid_ = false;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/tone_queue.h"
+#include "sound/tone_queue.h"
 
 namespace knoopspel {
 

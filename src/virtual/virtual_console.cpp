@@ -1,12 +1,8 @@
-#include "console/virtual_console.h"
+#include "virtual/virtual_console.h"
 
 #include <algorithm>
 
 namespace knoopspel {
-
-namespace {
-constexpr std::size_t ToneQueueSize = 32;
-}
 
 VirtualConsole::VirtualConsole(double clockAtStart, bool monochrome)
     : clockAtStart_(clockAtStart), monochrome_(monochrome) {}
@@ -32,37 +28,29 @@ void VirtualConsole::PressKeyAfter(std::string key, double delay) {
 void VirtualConsole::Advance(double seconds) {
   elapsed_ += seconds;
   while (!scheduled_.empty() && scheduled_.front().at <= elapsed_) {
-    arrived_.push_back(std::move(scheduled_.front().key));
+    AddKey(std::move(scheduled_.front().key));
     scheduled_.erase(scheduled_.begin());
   }
 }
 
-void VirtualConsole::Poll() {
+void VirtualConsole::Present() {
+  if (presentCount_ == 0 || presented_.Version() != screen_.Version()) presented_ = screen_;
+  ++presentCount_;
+  if (onPresent) onPresent(presented_);
+}
+
+void VirtualConsole::GatherKeys() {
   Advance(PollStep);
-  if (arrived_.empty() && scheduled_.empty() && elapsed_ > lastScripted_ + idleLimit_)
+  if (!HasKeys() && scheduled_.empty() && elapsed_ > lastScripted_ + idleLimit_)
     throw ScriptExhausted("the screen went on polling after the last scripted key");
 }
 
-std::string VirtualConsole::ReadKey() {
-  Poll();
-  if (arrived_.empty()) return "";
-  std::string key = std::move(arrived_.front());
-  arrived_.pop_front();
-  return key;
-}
-
-bool VirtualConsole::KeyWaiting() {
-  Poll();
-  return !arrived_.empty();
-}
-
-void VirtualConsole::Tone(double frequency, double ticks) {
-  if (frequency < 37 || frequency > 32767) throw std::out_of_range("tone frequency outside 37-32767 Hz");
+void VirtualConsole::QueueTone(double frequency, double ticks) {
   auto forgetFinished = [&] {
     while (!queuedEnds_.empty() && queuedEnds_.front() <= elapsed_) queuedEnds_.pop_front();
   };
   forgetFinished();
-  if (queuedEnds_.size() >= ToneQueueSize) {
+  if (queuedEnds_.size() >= ToneQueuePlaces) {
     Advance(queuedEnds_.front() - elapsed_);
     forgetFinished();
   }
@@ -72,12 +60,12 @@ void VirtualConsole::Tone(double frequency, double ticks) {
   queuedEnds_.push_back(queueEnd_);
 }
 
-void VirtualConsole::DrainTones() {
+void VirtualConsole::WaitForTones() {
   if (queueEnd_ > elapsed_) Advance(queueEnd_ - elapsed_);
 }
 
 double VirtualConsole::Clock() { return ticks::ClockReading(clockAtStart_ + elapsed_); }
 
-void VirtualConsole::Wait(double seconds) { Advance(ticks::WaitLength(seconds)); }
+void VirtualConsole::Sleep(double seconds) { Advance(seconds); }
 
 }  // namespace knoopspel

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "console/speaker.h"
-#include "console/tone_queue.h"
+#include "sound/tone_queue.h"
 
 namespace knoopspel {
 

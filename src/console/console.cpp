@@ -1,0 +1,52 @@
+#include "console/console.h"
+
+#include <cmath>
+
+#include "console/keys.h"
+
+namespace knoopspel {
+
+void CheckTone(double frequency, double ticks) {
+  if (!(frequency >= LowestToneFrequency && frequency <= HighestToneFrequency))
+    throw std::out_of_range("tone frequency outside 37-32767 Hz");
+  if (!(ticks >= 0) || std::isinf(ticks)) throw std::out_of_range("tone length not a number of ticks");
+}
+
+std::string Console::ReadKey() {
+  Present();
+  GatherKeys();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+bool Console::KeyWaiting() {
+  Present();
+  GatherKeys();
+  return !keys_.empty();
+}
+
+void Console::Tone(double frequency, double ticks) {
+  CheckTone(frequency, ticks);
+  QueueTone(frequency, ticks);
+}
+
+void Console::DrainTones() {
+  Present();
+  WaitForTones();
+}
+
+void Console::Wait(double seconds) {
+  Present();
+  Sleep(ticks::WaitLength(seconds));
+}
+
+bool DiscardWaitingKeys(Console& console) {
+  bool escape = false;
+  while (console.KeyWaiting())
+    if (console.ReadKey() == std::string(1, keys::Escape)) escape = true;
+  return escape;
+}
+
+}  // namespace knoopspel

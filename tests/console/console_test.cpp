@@ -1,0 +1,63 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "console/keys.h"
+#include "virtual/virtual_console.h"
+
+namespace knoopspel {
+namespace {
+
+struct PresentingCall {
+  const char* name;
+  std::function<void(Console&)> call;
+};
+
+class DrawingContract : public ::testing::TestWithParam<PresentingCall> {};
+
+// Whatever was written is seen at the next poll, wait or drain.
+TEST_P(DrawingContract, ShowsWhatWasWritten) {
+  VirtualConsole console;
+  console.SetIdleLimit(10);
+  WriteAt(console, 3, 5, "ZICHTBAAR");
+  EXPECT_EQ(console.Presented().RowText(3).substr(4, 9), std::string(9, ' '));
+  GetParam().call(console);
+  EXPECT_EQ(console.Presented().RowText(3).substr(4, 9), "ZICHTBAAR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DrawingContract,
+                         ::testing::Values(PresentingCall{"ReadKey", [](Console& c) { c.ReadKey(); }},
+                                           PresentingCall{"KeyWaiting", [](Console& c) { c.KeyWaiting(); }},
+                                           PresentingCall{"Wait", [](Console& c) { c.Wait(0.5); }},
+                                           PresentingCall{"DrainTones", [](Console& c) { c.DrainTones(); }}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(DiscardWaitingKeys, DropsEveryWaitingKeyAndTellsWhetherEscapeWasAmongThem) {
+  VirtualConsole console;
+  console.Type("ab", 0, 0);
+  console.PressKey(std::string(1, keys::Escape), 0);
+  console.Type("c", 0, 0);
+  console.Wait(0.1);
+  EXPECT_TRUE(DiscardWaitingKeys(console));
+  EXPECT_EQ(console.PendingKeys(), 0u);
+  console.Type("xy", console.Elapsed(), 0);
+  console.Wait(0.1);
+  EXPECT_FALSE(DiscardWaitingKeys(console));
+  EXPECT_EQ(console.PendingKeys(), 0u);
+}
+
+TEST(CheckTone, RejectsWhatNoSpeakerCanPlay) {
+  EXPECT_NO_THROW(CheckTone(LowestToneFrequency, 1 / 32.0));
+  EXPECT_NO_THROW(CheckTone(HighestToneFrequency, 0));
+  EXPECT_THROW(CheckTone(36.9, 1), std::out_of_range);
+  EXPECT_THROW(CheckTone(32768, 1), std::out_of_range);
+  EXPECT_THROW(CheckTone(440, -1), std::out_of_range);
+  EXPECT_THROW(CheckTone(440, 1.0 / 0.0), std::out_of_range);
+  EXPECT_THROW(CheckTone(0.0 / 0.0, 1), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace knoopspel
