@@ -1,13 +1,15 @@
 // Sound measurements, run by bench/measure-sound:
 //   latency  - from Tone to the first sample of the tone leaving the
-//              synthesiser, with the speaker's buffer size, over many tones
+//              synthesiser, through the speaker itself: over many tones
+//              while the device runs, and for tones that wake an idle one
+//   wakeups  - how often the device's thread wakes on silence, before and
+//              after the device goes idle
 //   cpu      - CPU time of SDL's audio thread while the game clock clicks
 //              (a 250 Hz click of 0.2 ticks every second for 10 s)
 //   render   - the synthesiser's cost per buffer, measured flat out
 //   disk     - a beep through SDL's disk driver: file size, lead-in, length
 //              and frequency of what was written
 //   analyse FILE - the same figures for a recording made elsewhere
-#include <SDL.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "sound/sdl_audio_library.h"
 #include "sound/sdl_speaker.h"
 #include "sound/synthesiser.h"
 #include "sound/tone_queue.h"
@@ -50,60 +53,71 @@ Spread SpreadOf(std::vector<double> values) {
   return {values.front(), values[values.size() / 2], sum / values.size(), values.back()};
 }
 
-// The speaker's own chain (queue, synthesiser, device with its buffer size)
-// with a callback that notes when the tone's first sample leaves.
-struct LatencyProbe {
-  ToneQueue queue;
-  Synthesiser synthesiser{queue};
-  std::atomic<bool> waiting{false};
-  std::atomic<Clock::rep> firstSampleAt{0};
+const SdlAudioLibrary* Sdl() {
+  const SdlAudioLibrary* sdl = SdlAudioLibrary::System();
+  if (!sdl) std::fprintf(stderr, "cannot load %s\n", SdlAudioLibrary::SystemName);
+  return sdl;
+}
 
-  static void Fill(void* self, Uint8* stream, int length) {
-    auto& probe = *static_cast<LatencyProbe*>(self);
-    std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), std::size_t(length) / 2);
-    probe.synthesiser.Render(out);
-    if (probe.waiting && std::any_of(out.begin(), out.end(), [](std::int16_t s) { return s != 0; })) {
-      probe.firstSampleAt = Clock::now().time_since_epoch().count();
-      probe.waiting = false;
-    }
+// When the first sounding sample of a tone left the synthesiser, as seen
+// from the speaker's own callback.
+struct FirstSoundProbe {
+  std::atomic<bool> waiting{false};
+  std::atomic<Clock::rep> at{0};
+
+  SdlSpeakerSettings Settings(const char* driver) {
+    SdlSpeakerSettings settings;
+    settings.driver = driver;
+    settings.watchBuffer = [this](std::span<const std::int16_t> samples) {
+      if (waiting && std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; })) {
+        at = Clock::now().time_since_epoch().count();
+        waiting = false;
+      }
+    };
+    return settings;
+  }
+
+  // Queues a click and returns the milliseconds until it sounded.
+  double Click(SdlSpeaker& speaker) {
+    waiting = true;
+    Clock::time_point queued = Clock::now();
+    speaker.Tone(250, 0.2);
+    while (waiting) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    double ms = Milliseconds(Clock::time_point(Clock::duration(at.load())) - queued);
+    speaker.Drain();
+    return ms;
   }
 };
 
-int MeasureLatency(const char* driver) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::fprintf(stderr, "no %s driver\n", driver), 1;
-  LatencyProbe probe;
-  SDL_AudioSpec wanted{};
-  wanted.freq = Synthesiser::SampleRate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 1;
-  wanted.samples = SdlSpeaker::BufferSamples;
-  wanted.callback = LatencyProbe::Fill;
-  wanted.userdata = &probe;
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (device == 0) return std::fprintf(stderr, "no device: %s\n", SDL_GetError()), 1;
-  SDL_PauseAudioDevice(device, 0);
+void PrintSpread(const char* what, const std::vector<double>& values) {
+  Spread s = SpreadOf(values);
+  std::printf("  %-28s %3zu tones: min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n", what, values.size(), s.min,
+              s.median, s.mean, s.max);
+}
 
-  std::mt19937 random(1);
-  std::uniform_int_distribution<int> pause(20, 60);
-  std::vector<double> latencies;
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-    probe.waiting = true;
-    Clock::time_point queued = Clock::now();
-    probe.queue.Push({250, 0.2});
-    while (probe.waiting) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    latencies.push_back(Milliseconds(Clock::time_point(Clock::duration(probe.firstSampleAt.load())) - queued));
-    probe.queue.WaitUntilEmpty();
-  }
-  probe.queue.Close();
-  SDL_CloseAudioDevice(device);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  Spread s = SpreadOf(latencies);
+int MeasureLatency(const char* driver) {
+  const SdlAudioLibrary* sdl = Sdl();
+  if (!sdl) return 1;
+  FirstSoundProbe probe;
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, probe.Settings(driver));
+  if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
+
   std::printf("latency, Tone to first sample out of the synthesiser (%s driver, %d-sample buffers = %.1f ms):\n",
               driver, SdlSpeaker::BufferSamples, 1000.0 * SdlSpeaker::BufferSamples / Synthesiser::SampleRate);
-  std::printf("  100 tones: min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n", s.min, s.median, s.mean, s.max);
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> pause(20, 60);
+  std::vector<double> running;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    running.push_back(probe.Click(*speaker));
+  }
+  PrintSpread("device running:", running);
+  std::vector<double> woken;
+  for (int i = 0; i < 5; ++i) {
+    while (!speaker->Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    woken.push_back(probe.Click(*speaker));
+  }
+  PrintSpread("device idle (goal <= 25 ms):", woken);
   return 0;
 }
 
@@ -124,14 +138,66 @@ double ThreadCpuSeconds(pid_t thread) {
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
+// A thread's context switches so far, voluntary and not: each one that
+// is not the scheduler's doing is a wake-up.
+long ContextSwitches(pid_t thread) {
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/status");
+  long switches = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+      switches += std::stol(line.substr(line.find(':') + 1));
+  return switches;
+}
+
+std::vector<pid_t> AddedSince(const std::vector<pid_t>& before) {
+  std::vector<pid_t> after = Threads(), added;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  return added;
+}
+
+long ContextSwitches(const std::vector<pid_t>& threads) {
+  long switches = 0;
+  for (pid_t thread : threads) switches += ContextSwitches(thread);
+  return switches;
+}
+
+// Wake-ups of the threads that opening the device adds, over 5 s of
+// silence: right after the open, once the device has gone idle, and 5 s
+// after a click (which wakes it for 2 s).
+int MeasureWakeups(const char* driver) {
+  const SdlAudioLibrary* sdl = Sdl();
+  if (!sdl) return 1;
+  std::vector<pid_t> before = Threads();
+  FirstSoundProbe probe;
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, probe.Settings(driver));
+  if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
+  std::vector<pid_t> added = AddedSince(before);
+  auto over = [&](std::chrono::seconds span) {
+    long start = ContextSwitches(added);
+    std::this_thread::sleep_for(span);
+    return double(ContextSwitches(added) - start) / double(span.count());
+  };
+  std::printf("wake-ups of the device's %zu thread(s) (%s driver), per second:\n", added.size(), driver);
+  double first = over(std::chrono::seconds(2));
+  while (!speaker->Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  double idle = over(std::chrono::seconds(5));
+  probe.Click(*speaker);
+  double afterClick = over(std::chrono::seconds(5));
+  std::printf("  first 2 s after opening %.1f/s; silent 5 s once idle %.1f/s (goal 0); 5 s after a click %.1f/s\n", first,
+              idle, afterClick);
+  return 0;
+}
+
 int MeasureCpu(const char* driver) {
   // SDL's audio thread is the one thread that opening the speaker adds.
+  const SdlAudioLibrary* sdl = Sdl();
+  if (!sdl) return 1;
   std::vector<pid_t> before = Threads();
-  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(driver);
+  SdlSpeakerSettings settings;
+  settings.driver = driver;
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, settings);
   if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
-  std::vector<pid_t> added;
-  std::vector<pid_t> after = Threads();
-  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  std::vector<pid_t> added = AddedSince(before);
   if (added.size() != 1) return std::fprintf(stderr, "%zu new threads, not one\n", added.size()), 1;
   pid_t audio = added.front();
   double cpuBefore = ThreadCpuSeconds(audio);
@@ -194,9 +260,13 @@ int Analyse(const std::filesystem::path& file) {
 int MeasureDisk() {
   std::filesystem::path file = std::filesystem::temp_directory_path() / "knoopspel-measure-beep.raw";
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  const SdlAudioLibrary* sdl = Sdl();
+  if (!sdl) return 1;
+  SdlSpeakerSettings settings;
+  settings.driver = "disk";
   Clock::time_point start = Clock::now();
   {
-    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open("disk");
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, settings);
     if (!speaker) return std::fprintf(stderr, "no disk device\n"), 1;
     speaker->Tone(100, 2);
     speaker->Drain();
@@ -213,10 +283,11 @@ int MeasureDisk() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "analyse") return Analyse(args[1]);
-  if (args.empty()) args = {"latency", "cpu", "render", "disk"};
+  if (args.empty()) args = {"latency", "wakeups", "cpu", "render", "disk"};
   const char* driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy";
   for (const std::string& what : args) {
     int failed = what == "latency" ? MeasureLatency(driver)
+                 : what == "wakeups" ? MeasureWakeups(driver)
                  : what == "cpu"   ? MeasureCpu(driver)
                  : what == "render" ? MeasureRender()
                  : what == "disk"   ? MeasureDisk()

@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <cmath>
-
 #include "console/keys.h"
 
 namespace knoopspel {
@@ -9,7 +7,7 @@ namespace knoopspel {
 void CheckTone(double frequency, double ticks) {
   if (!(frequency >= LowestToneFrequency && frequency <= HighestToneFrequency))
     throw std::out_of_range("tone frequency outside 37-32767 Hz");
-  if (!(ticks >= 0) || std::isinf(ticks)) throw std::out_of_range("tone length not a number of ticks");
+  if (!(ticks >= 0 && ticks <= LongestToneTicks)) throw std::out_of_range("tone length outside 0-65535 ticks");
 }
 
 std::string Console::ReadKey() {

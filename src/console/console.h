@@ -25,9 +25,13 @@ namespace knoopspel {
 inline constexpr double LowestToneFrequency = 37;
 inline constexpr double HighestToneFrequency = 32767;
 inline constexpr std::size_t ToneQueuePlaces = 32;
+// The longest tone, in clock ticks: what a 16-bit count of ticks holds, a
+// little over an hour. Longer lengths are taken for mistakes; a length of
+// 1e15 ticks would keep the speaker busy for millions of years.
+inline constexpr double LongestToneTicks = 65535;
 
 // Throws std::out_of_range for a frequency outside the speaker's range or a
-// length that is not a finite, non-negative number of ticks.
+// length outside 0 to LongestToneTicks (NaN and infinities included).
 void CheckTone(double frequency, double ticks);
 
 // Thrown out of a console call when the program must end at once (Ctrl+C,

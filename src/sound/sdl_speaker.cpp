@@ -1,10 +1,9 @@
 #include "sound/sdl_speaker.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 
 namespace knoopspel {
@@ -12,50 +11,69 @@ namespace knoopspel {
 namespace {
 
 // ALSA and PulseAudio report on stderr while a device is looked for, which
-// would land on the game's screen. Sends fd 2 to /dev/null while it lives.
+// would land on the game's screen, so fd 2 goes to /dev/null meanwhile. The
+// saved descriptor is the process's, not the opening thread's: an open that
+// never returns must not keep standard error muted after the program ends.
+std::mutex stderrMutex;
+int savedStderr = -1;  // fd 2 as it was, while fd 2 is /dev/null
+
+void MuteStderr() {
+  std::lock_guard lock(stderrMutex);
+  if (savedStderr >= 0) return;
+  std::fflush(stderr);
+  savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (savedStderr < 0) return;
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) {
+    close(savedStderr);
+    savedStderr = -1;
+    return;
+  }
+  dup2(null, STDERR_FILENO);
+  close(null);
+}
+
 class StderrMuted {
  public:
-  StderrMuted() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = saved_ >= 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~StderrMuted() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
+  StderrMuted() { MuteStderr(); }
+  ~StderrMuted() { SdlSpeaker::RestoreStderr(); }
   StderrMuted(const StderrMuted&) = delete;
   StderrMuted& operator=(const StderrMuted&) = delete;
-
- private:
-  int saved_;
 };
 
 }  // namespace
 
-std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const char* driver) {
-  std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker);
-  if (!speaker->Start(driver)) return nullptr;
+void SdlSpeaker::RestoreStderr() {
+  std::lock_guard lock(stderrMutex);
+  if (savedStderr < 0) return;
+  std::fflush(stderr);
+  dup2(savedStderr, STDERR_FILENO);
+  close(savedStderr);
+  savedStderr = -1;
+}
+
+std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings) {
+  std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(sdl, std::move(settings)));
+  if (!speaker->Start()) return nullptr;
   return speaker;
 }
 
-void SdlSpeaker::ReleaseThreadState() { SDL_TLSCleanup(); }
+void SdlSpeaker::ReleaseThreadState(const SdlAudioLibrary& sdl) { sdl.TLSCleanup(); }
 
-bool SdlSpeaker::Start(const char* driver) {
+SdlSpeaker::SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings)
+    : sdl_(sdl),
+      settings_(std::move(settings)),
+      idleSamples_(settings_.idleAfter.count() * std::int64_t{Synthesiser::SampleRate} / 1000) {}
+
+bool SdlSpeaker::Start() {
   // Without this SDL takes over SIGINT and SIGTERM, and the game's own
   // handlers never see them.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* driver = settings_.driver;
+  if (driver) sdl_.SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
   {
     StderrMuted muted;
-    audioStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    audioStarted_ = sdl_.InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (audioStarted_) {
       SDL_AudioSpec wanted{};
       wanted.freq = Synthesiser::SampleRate;
@@ -65,19 +83,21 @@ bool SdlSpeaker::Start(const char* driver) {
       wanted.callback = FillBuffer;
       wanted.userdata = this;
       // No changes allowed: SDL converts if the device wants another format.
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+      device_ = sdl_.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     }
   }
-  if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (driver) sdl_.ResetHint(SDL_HINT_AUDIODRIVER);
   if (device_ == 0) return false;
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_.PauseAudioDevice(device_, 0);
   return true;
 }
 
 SdlSpeaker::~SdlSpeaker() {
+  // Closing the queue also wakes a callback waiting for a tone, so that
+  // SDL can stop its thread.
   queue_.Close();
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) sdl_.CloseAudioDevice(device_);
+  if (audioStarted_) sdl_.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlSpeaker::Tone(double frequency, double ticks) { queue_.Push({frequency, ticks}); }
@@ -85,20 +105,43 @@ void SdlSpeaker::Tone(double frequency, double ticks) { queue_.Push({frequency, 
 void SdlSpeaker::Drain() {
   queue_.WaitUntilEmpty();
   // The last samples are in the buffer being filled now. Two buffers more
-  // and the device has taken that one and played on past it.
+  // and the device has taken that one and played on past it. An idle
+  // device played its last tone seconds ago.
   std::unique_lock lock(buffersMutex_);
   std::uint64_t played = buffersFilled_ + 3;
-  bufferFilled_.wait_for(lock, std::chrono::seconds(1), [&] { return buffersFilled_ >= played; });
+  bufferFilled_.wait_for(lock, std::chrono::seconds(1), [&] { return buffersFilled_ >= played || idle_; });
 }
 
 std::string SdlSpeaker::DriverName() const {
-  const char* name = SDL_GetCurrentAudioDriver();
+  const char* name = sdl_.GetCurrentAudioDriver();
   return name ? name : "";
+}
+
+bool SdlSpeaker::Idle() {
+  std::lock_guard lock(buffersMutex_);
+  return idle_;
+}
+
+void SdlSpeaker::SetIdle(bool idle) {
+  {
+    std::lock_guard lock(buffersMutex_);
+    idle_ = idle;
+  }
+  bufferFilled_.notify_all();
 }
 
 void SdlSpeaker::FillBuffer(void* speaker, std::uint8_t* stream, int length) {
   auto& self = *static_cast<SdlSpeaker*>(speaker);
-  self.synthesiser_.Render({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
+  if (self.silentSamples_ >= self.idleSamples_) {
+    self.SetIdle(true);
+    self.queue_.WaitForTone();
+    self.SetIdle(false);
+    self.silentSamples_ = 0;
+  }
+  std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
+  std::size_t sounded = self.synthesiser_.Render(out);
+  self.silentSamples_ = sounded == 0 ? self.silentSamples_ + std::int64_t(out.size()) : std::int64_t(out.size() - sounded);
+  if (self.settings_.watchBuffer) self.settings_.watchBuffer(out);
   {
     std::lock_guard lock(self.buffersMutex_);
     ++self.buffersFilled_;

@@ -1,31 +1,53 @@
 #pragma once
-// Real sound through SDL's audio: the device runs from start-up to exit and
+// Real sound through SDL's audio: the device runs from opening to exit and
 // its callback pulls samples from the synthesiser, which takes its tones
 // from the queue. Buffers are small so that a tone starts at once.
+//
+// Idle: SDL's audio thread hands the device a buffer every 12 ms, silent or
+// not, and pausing the device does not stop it (it then writes silence of
+// its own). After two seconds without a tone the callback instead waits for
+// the next tone, so the thread sleeps until there is something to play; the
+// tone then goes out in the very buffer that woke it.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "console/speaker.h"
+#include "sound/sdl_audio_library.h"
 #include "sound/synthesiser.h"
 #include "sound/tone_queue.h"
 
 namespace knoopspel {
 
+struct SdlSpeakerSettings {
+  // The SDL audio driver to use, or nullptr for the one SDL picks
+  // (SDL_AUDIODRIVER, else the first that works).
+  const char* driver = nullptr;
+  // How long the device keeps running on silence before it waits for a tone.
+  std::chrono::milliseconds idleAfter{2000};
+  // Called on SDL's audio thread with every buffer handed to the device;
+  // for measurements.
+  std::function<void(std::span<const std::int16_t>)> watchBuffer;
+};
+
 class SdlSpeaker : public Speaker {
  public:
   static constexpr int BufferSamples = 512;  // 11.6 ms
 
-  // Opens and starts the audio device of the named SDL audio driver, or, for
-  // nullptr, of the one SDL picks (SDL_AUDIODRIVER, else the first that
-  // works). nullptr when no device opens. The sound libraries' messages are
-  // kept off the terminal meanwhile.
-  static std::unique_ptr<SdlSpeaker> Open(const char* driver = nullptr);
+  // Opens and starts the audio device; nullptr when no device opens. The
+  // sound libraries' messages are kept off the terminal meanwhile.
+  static std::unique_ptr<SdlSpeaker> Open(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings = {});
   // Frees what SDL keeps for the calling thread (its error text); for a
   // thread that opened a speaker and is about to end.
-  static void ReleaseThreadState();
+  static void ReleaseThreadState(const SdlAudioLibrary& sdl);
+  // Standard error goes to /dev/null while a device is opened. For a
+  // program that ends while an open never returns: puts it back now.
+  static void RestoreStderr();
 
   // Closes the device at once; tones still queued are dropped.
   ~SdlSpeaker() override;
@@ -37,11 +59,19 @@ class SdlSpeaker : public Speaker {
   void Drain() override;
 
   std::string DriverName() const;
+  // Whether the device's thread is waiting for a tone after a silence.
+  bool Idle();
 
  private:
-  SdlSpeaker() = default;
-  bool Start(const char* driver);
+  SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings);
+  bool Start();
   static void FillBuffer(void* speaker, std::uint8_t* stream, int length);
+  void SetIdle(bool idle);
+
+  const SdlAudioLibrary& sdl_;
+  SdlSpeakerSettings settings_;
+  std::int64_t idleSamples_;    // silence before the callback waits for a tone
+  std::int64_t silentSamples_ = 0;  // since the last tone ended; audio thread only
 
   ToneQueue queue_;
   Synthesiser synthesiser_{queue_};
@@ -51,6 +81,7 @@ class SdlSpeaker : public Speaker {
   std::mutex buffersMutex_;
   std::condition_variable bufferFilled_;
   std::uint64_t buffersFilled_ = 0;
+  bool idle_ = false;
 };
 
 }  // namespace knoopspel

@@ -15,6 +15,8 @@ void SilentSpeaker::Tone(double frequency, double ticks) { queue_.Push({frequenc
 
 void SilentSpeaker::Drain() { queue_.WaitUntilEmpty(); }
 
+bool SilentSpeaker::Idle() { return queue_.Size() == 0; }
+
 void SilentSpeaker::PlayTones() {
   using Clock = std::chrono::steady_clock;
   Clock::time_point end = Clock::now();

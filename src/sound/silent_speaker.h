@@ -17,6 +17,8 @@ class SilentSpeaker : public Speaker {
 
   void Tone(double frequency, double ticks) override;
   void Drain() override;
+  // Whether every queued tone has played.
+  bool Idle();
 
  private:
   void PlayTones();

@@ -7,7 +7,7 @@
 
 namespace knoopspel {
 
-void Synthesiser::Render(std::span<std::int16_t> out) {
+std::size_t Synthesiser::Render(std::span<std::int16_t> out) {
   std::size_t written = 0;
   while (written < out.size()) {
     if (!sounding_ && !StartTone()) break;
@@ -15,6 +15,7 @@ void Synthesiser::Render(std::span<std::int16_t> out) {
     if (runSample_ == toneEnd_) FinishTone();
   }
   std::fill(out.begin() + written, out.end(), 0);
+  return written;
 }
 
 bool Synthesiser::StartTone() {

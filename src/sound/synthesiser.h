@@ -23,8 +23,10 @@ class Synthesiser {
   explicit Synthesiser(ToneQueue& queue) : queue_(queue) {}
 
   // Fills `out` with the next samples, taking tones from the queue and
-  // reporting each one finished once its last sample is written.
-  void Render(std::span<std::int16_t> out);
+  // reporting each one finished once its last sample is written. Returns how
+  // many samples, from the start of `out`, belong to tones (an inaudible
+  // tone's included); the rest is the silence of an empty queue.
+  std::size_t Render(std::span<std::int16_t> out);
 
  private:
   bool StartTone();

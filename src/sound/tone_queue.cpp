@@ -1,8 +1,5 @@
 #include "sound/tone_queue.h"
 
-#include <cmath>
-#include <stdexcept>
-
 namespace knoopspel {
 
 bool ToneQueue::Push(QueuedTone tone) {
@@ -26,6 +23,12 @@ std::optional<QueuedTone> ToneQueue::WaitTake() {
   changed_.wait(lock, [&] { return closed_ || handedOut_ < tones_.size(); });
   if (closed_) return std::nullopt;
   return tones_[handedOut_++];
+}
+
+bool ToneQueue::WaitForTone() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return closed_ || handedOut_ < tones_.size(); });
+  return !closed_;
 }
 
 std::optional<QueuedTone> ToneQueue::PeekNext() {

@@ -25,8 +25,7 @@ class ToneQueue {
   static constexpr std::size_t Capacity = ToneQueuePlaces;
 
   // Queues a tone; waits while Capacity tones are queued. Throws
-  // std::out_of_range for a frequency outside 37-32767 Hz or a negative
-  // length. Returns false, dropping the tone, once the queue is closed.
+  // std::out_of_range for a tone CheckTone refuses. Returns false, dropping the tone, once the queue is closed.
   bool Push(QueuedTone tone);
 
   // The player's side, in order: Take hands out the oldest tone not yet
@@ -34,6 +33,9 @@ class ToneQueue {
   std::optional<QueuedTone> TryTake();
   // Waits for a tone to take; nullopt once the queue is closed.
   std::optional<QueuedTone> WaitTake();
+  // Waits until there is a tone to take, without taking it; false once the
+  // queue is closed.
+  bool WaitForTone();
   // The tone the next Take would hand out, left in place.
   std::optional<QueuedTone> PeekNext();
   void Finish();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "console/keys.h"
@@ -49,14 +52,54 @@ TEST(DiscardWaitingKeys, DropsEveryWaitingKeyAndTellsWhetherEscapeWasAmongThem) 
   EXPECT_EQ(console.PendingKeys(), 0u);
 }
 
+struct ToneCase {
+  double frequency;
+  double ticks;
+  bool accepted;
+};
+
+const ToneCase ToneCases[] = {
+    {LowestToneFrequency, 1 / 32.0, true},
+    {HighestToneFrequency, 0, true},
+    {440, LongestToneTicks, true},
+    {36.9, 1, false},
+    {32768, 1, false},
+    {std::nan(""), 1, false},
+    {440, -1, false},
+    {440, -0.001, false},
+    {440, LongestToneTicks + 0.01, false},
+    {440, 4e15, false},  // would keep the synthesiser counting samples for ever
+    {440, std::numeric_limits<double>::max(), false},
+    {440, std::numeric_limits<double>::infinity(), false},
+    {440, -std::numeric_limits<double>::infinity(), false},
+    {440, std::nan(""), false},
+};
+
 TEST(CheckTone, RejectsWhatNoSpeakerCanPlay) {
-  EXPECT_NO_THROW(CheckTone(LowestToneFrequency, 1 / 32.0));
-  EXPECT_NO_THROW(CheckTone(HighestToneFrequency, 0));
-  EXPECT_THROW(CheckTone(36.9, 1), std::out_of_range);
-  EXPECT_THROW(CheckTone(32768, 1), std::out_of_range);
-  EXPECT_THROW(CheckTone(440, -1), std::out_of_range);
-  EXPECT_THROW(CheckTone(440, 1.0 / 0.0), std::out_of_range);
-  EXPECT_THROW(CheckTone(0.0 / 0.0, 1), std::out_of_range);
+  for (const ToneCase& c : ToneCases) {
+    SCOPED_TRACE(::testing::Message() << c.frequency << " Hz for " << c.ticks << " ticks");
+    if (c.accepted) {
+      EXPECT_NO_THROW(CheckTone(c.frequency, c.ticks));
+    } else {
+      EXPECT_THROW(CheckTone(c.frequency, c.ticks), std::out_of_range);
+    }
+  }
+}
+
+// The console checks before its front end sees the tone: a rejected tone
+// is never queued.
+TEST(CheckTone, GuardsEveryConsolesTone) {
+  for (const ToneCase& c : ToneCases) {
+    SCOPED_TRACE(::testing::Message() << c.frequency << " Hz for " << c.ticks << " ticks");
+    VirtualConsole console;
+    if (c.accepted) {
+      EXPECT_NO_THROW(console.Tone(c.frequency, c.ticks));
+      EXPECT_EQ(console.Tones().size(), 1u);
+    } else {
+      EXPECT_THROW(console.Tone(c.frequency, c.ticks), std::out_of_range);
+      EXPECT_TRUE(console.Tones().empty());
+    }
+  }
 }
 
 }  // namespace

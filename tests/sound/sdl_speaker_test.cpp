@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,9 +15,11 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
+#include "sound/sdl_audio_library.h"
 #include "sound/open_speaker.h"
 #include "sound/silent_speaker.h"
 #include "sound/synthesiser.h"
@@ -37,6 +41,54 @@ class ScopedEnvironment {
 using testing::FindSound;
 using testing::Sound;
 using testing::ReadRecording;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The system's SDL: these tests need it installed.
+const SdlAudioLibrary& Sdl() {
+  const SdlAudioLibrary* sdl = SdlAudioLibrary::System();
+  if (!sdl) throw std::runtime_error(std::string("cannot load ") + SdlAudioLibrary::SystemName);
+  return *sdl;
+}
+
+SdlSpeakerSettings Driver(const char* driver) {
+  SdlSpeakerSettings settings;
+  settings.driver = driver;
+  return settings;
+}
+
+// Polls until `done` holds or `limit` passes; returns whether it held.
+template <typename Condition>
+bool Eventually(Condition done, Clock::duration limit = 2s) {
+  auto giveUp = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+TEST(SdlAudioLibrary, LoadsTheSystemsSdlWithEveryFunctionTheSpeakerCalls) {
+  const SdlAudioLibrary* sdl = SdlAudioLibrary::System();
+  ASSERT_NE(sdl, nullptr) << SdlAudioLibrary::SystemName << " is missing";
+  EXPECT_EQ(SdlAudioLibrary::System(), sdl);
+  EXPECT_NE(sdl->OpenAudioDevice, nullptr);
+  EXPECT_NE(sdl->TLSCleanup, nullptr);
+}
+
+TEST(SdlAudioLibrary, IsMissingWhenTheLibraryIsOrLacksAFunction) {
+  EXPECT_EQ(SdlAudioLibrary::Load("libknoopspel-no-such-library.so.0"), nullptr);
+  EXPECT_EQ(SdlAudioLibrary::Load("libm.so.6"), nullptr);  // loads, but is no SDL
+}
+
+TEST(OpenSpeaker, WithoutSdlIsSilentWithTheQueuesTiming) {
+  std::unique_ptr<Speaker> speaker = OpenSoundDevice(nullptr);
+  ASSERT_NE(dynamic_cast<SilentSpeaker*>(speaker.get()), nullptr);
+  Clock::time_point start = Clock::now();
+  speaker->Tone(100, 2);
+  speaker->Drain();
+  EXPECT_GE(Clock::now() - start, std::chrono::duration<double>(2 / ticks::PerSecond));
+}
 
 class SdlSpeakerTest : public ::testing::Test {
  protected:
@@ -46,7 +98,7 @@ class SdlSpeakerTest : public ::testing::Test {
 
 TEST_F(SdlSpeakerTest, DrainedBeepReachesTheDeviceWhole) {
   {
-    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open("disk");
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
     ASSERT_NE(speaker, nullptr);
     EXPECT_EQ(speaker->DriverName(), "disk");
     speaker->Tone(100, 2);
@@ -60,7 +112,7 @@ TEST_F(SdlSpeakerTest, DrainedBeepReachesTheDeviceWhole) {
 TEST_F(SdlSpeakerTest, ClosingWithoutDrainDoesNotWaitForTheQueue) {
   auto start = std::chrono::steady_clock::now();
   {
-    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open("disk");
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
     ASSERT_NE(speaker, nullptr);
     for (int i = 0; i < 32; ++i) speaker->Tone(100, 10);  // 17.6 s of tones
   }
@@ -69,19 +121,67 @@ TEST_F(SdlSpeakerTest, ClosingWithoutDrainDoesNotWaitForTheQueue) {
 }
 
 TEST_F(SdlSpeakerTest, RefusesFrequenciesTheSpeakerCannotSound) {
-  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open("disk");
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
   ASSERT_NE(speaker, nullptr);
   EXPECT_THROW(speaker->Tone(20, 1), std::out_of_range);
 }
 
 TEST_F(SdlSpeakerTest, LeavesInterruptAndTerminateToTheProgram) {
-  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open("disk");
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
   ASSERT_NE(speaker, nullptr);
   for (int signal : {SIGINT, SIGTERM}) {
     struct sigaction action {};
     sigaction(signal, nullptr, &action);
     EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
   }
+}
+
+// A device that has had nothing to play for a while stops taking buffers,
+// and wakes for the next tone, which it plays whole.
+TEST_F(SdlSpeakerTest, IdlesAfterASilenceAndWakesForTheNextTone) {
+  std::atomic<int> buffers = 0;
+  std::atomic<Clock::rep> firstSoundAt = 0;
+  SdlSpeakerSettings settings = Driver("disk");
+  settings.idleAfter = 100ms;
+  settings.watchBuffer = [&](std::span<const std::int16_t> samples) {
+    ++buffers;
+    if (firstSoundAt == 0 && std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; }))
+      firstSoundAt = Clock::now().time_since_epoch().count();
+  };
+  {
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), settings);
+    ASSERT_NE(speaker, nullptr);
+    ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
+    int idleBuffers = buffers;
+    std::this_thread::sleep_for(300ms);  // 25 buffers' time
+    EXPECT_EQ(buffers, idleBuffers);
+
+    Clock::time_point queued = Clock::now();
+    speaker->Tone(100, 2);
+    ASSERT_TRUE(Eventually([&] { return firstSoundAt != 0; }));
+    EXPECT_LT(Clock::time_point(Clock::duration(firstSoundAt.load())) - queued, 100ms);
+    speaker->Drain();
+
+    // Drained once more after the idle has begun: nothing is left to wait for.
+    ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
+    Clock::time_point drainStart = Clock::now();
+    speaker->Drain();
+    EXPECT_LT(Clock::now() - drainStart, 500ms);
+  }
+  Sound beep = FindSound(ReadRecording(file_.Path()));
+  EXPECT_NEAR(beep.frequency, 100, 1);
+  EXPECT_NEAR(beep.Seconds(), 2 / ticks::PerSecond, 0.002);
+}
+
+TEST_F(SdlSpeakerTest, ClosesAtOnceWhileIdle) {
+  SdlSpeakerSettings settings = Driver("disk");
+  settings.idleAfter = 0ms;
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), settings);
+  ASSERT_NE(speaker, nullptr);
+  ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
+  Clock::time_point start = Clock::now();
+  speaker.reset();
+  EXPECT_LT(Clock::now() - start, 500ms);
 }
 
 TEST(OpenSpeaker, FallsBackToSdlsDummyDriverWhenNoDeviceOpens) {

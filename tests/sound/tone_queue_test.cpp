@@ -78,7 +78,7 @@ TEST(ToneQueue, PeekShowsTheNextToneWithoutTakingIt) {
   EXPECT_EQ(queue.PeekNext(), std::nullopt);
 }
 
-TEST(ToneQueue, RefusesFrequenciesOutsideTheSpeakersRangeAndNegativeLengths) {
+TEST(ToneQueue, RefusesFrequenciesOutsideTheSpeakersRangeAndAbsurdLengths) {
   struct Case {
     QueuedTone tone;
     bool accepted;
@@ -87,6 +87,8 @@ TEST(ToneQueue, RefusesFrequenciesOutsideTheSpeakersRangeAndNegativeLengths) {
       {{37, 1}, true},          {{32767, 1}, true},    {{100, 0}, true},
       {{36.99, 1}, false},      {{32767.5, 1}, false}, {{0, 1}, false},
       {{std::nan(""), 1}, false}, {{100, -0.1}, false}, {{100, std::nan("")}, false},
+      {{100, LongestToneTicks}, true}, {{100, LongestToneTicks + 1}, false}, {{100, 4e15}, false},
+      {{100, HUGE_VAL}, false},
   };
   for (const Case& c : cases) {
     ToneQueue queue;
@@ -182,6 +184,7 @@ TEST(SilentSpeaker, RefusesFrequenciesTheSpeakerCannotSound) {
   SilentSpeaker speaker;
   EXPECT_THROW(speaker.Tone(36, 1), std::out_of_range);
   EXPECT_THROW(speaker.Tone(40000, 1), std::out_of_range);
+  EXPECT_THROW(speaker.Tone(100, 4e15), std::out_of_range);
 }
 
 }  // namespace

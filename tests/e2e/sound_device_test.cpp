@@ -1,0 +1,143 @@
+// The real program and its sound device: SDL is loaded only for sound, and
+// a device whose opening never returns does not hold the program up.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pty_terminal.h"
+#include "support/sound_recording.h"
+
+namespace knoopspel::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr milliseconds Patience = 5000ms;
+constexpr milliseconds Settle = 100ms;
+
+Launch Program(std::vector<std::string> arguments, std::map<std::string, std::string> sound = {}) {
+  Launch launch;
+  launch.binary = KNOOPSPEL_BINARY;
+  launch.arguments = std::move(arguments);
+  launch.environment.merge(sound);
+  launch.captureStderr = true;
+  return launch;
+}
+
+bool ShowsTitle(const PtyTerminal& t) { return t.Text(10, 36, 10) == "KNOOP-SPEL"; }
+bool ShowsMenu(const PtyTerminal& t) { return t.Text(9, 35, 9) == "HOOFDMENU"; }
+bool ShowsAnswerField(const PtyTerminal& t) {
+  return t.Text(21, 5, 11) == "Woord.....:" && t.Text(21, 60, 11) == "Tijd......:" && t.CursorVisible() &&
+         t.CursorRow() == 17;
+}
+
+// The game clock's reading after "Tijd......:", or -1.
+long GameTime(const PtyTerminal& t) {
+  std::string digits;
+  for (char c : t.Text(21, 71, 10))
+    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+  return digits.empty() ? -1 : std::stol(digits);
+}
+
+bool MapsSdl(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libSDL2") != std::string::npos) return true;
+  return false;
+}
+
+void ExpectTerminalRestored(const PtyTerminal& t) {
+  EXPECT_EQ(SettingsDifference(t.SettingsAtStart(), t.Settings()), "");
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_FALSE(t.AlternateScreen()) << "the main screen is not back";
+}
+
+#define WAIT_FOR(terminal, condition) \
+  ASSERT_TRUE((terminal).WaitUntil([&] { return condition; }, Patience)) << (terminal).ScreenText()
+
+#define SETTLE(terminal) ASSERT_TRUE((terminal).WaitForQuiet(Settle, Patience)) << (terminal).ScreenText()
+
+// A named pipe that nobody reads: SDL's disk driver, told to write into it,
+// waits in its open for ever, like a sound server that stopped answering.
+class UnreadFifo {
+ public:
+  UnreadFifo() : path_(std::filesystem::temp_directory_path() / ("knoopspel-fifo-" + std::to_string(getpid()))) {
+    std::filesystem::remove(path_);
+    if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + path_.string());
+  }
+  ~UnreadFifo() { std::filesystem::remove(path_); }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(SoundDevice, AHangingOpenLeavesKeysTheClockAndSigtermWorking) {
+  UnreadFifo fifo;
+  PtyTerminal terminal(Program({}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", fifo.Path().string()}}));
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  SETTLE(terminal);
+  terminal.Send(" ");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  SETTLE(terminal);
+  terminal.Send("x");  // a beep: the first tone, which may wait a second for the device
+  SETTLE(terminal);
+  terminal.Send("1");
+  WAIT_FOR(terminal, ShowsAnswerField(terminal));
+
+  // The clock goes on, clicking each second, and keys are answered.
+  const long started = GameTime(terminal);
+  ASSERT_GE(started, 0) << terminal.ScreenText();
+  WAIT_FOR(terminal, GameTime(terminal) >= started + 2);
+  const int column = terminal.CursorColumn();
+  terminal.Send("A");
+  WAIT_FOR(terminal, terminal.Text(17, column, 1) == "A" && terminal.CursorColumn() == column + 1);
+  SETTLE(terminal);
+
+  terminal.Signal(SIGTERM);
+  const std::optional<int> status = terminal.WaitForExit(2000ms);
+  ASSERT_TRUE(status.has_value()) << "still running\n" << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "killed by signal " + std::to_string(SIGTERM));
+  ExpectTerminalRestored(terminal);
+  EXPECT_EQ(terminal.StderrText(), "");
+}
+
+TEST(SoundDevice, SdlIsLoadedOnlyForSound) {
+  {
+    PtyTerminal silent(Program({"--silent"}));
+    WAIT_FOR(silent, ShowsTitle(silent));
+    SETTLE(silent);
+    silent.Send(" ");
+    WAIT_FOR(silent, ShowsMenu(silent));
+    SETTLE(silent);
+    silent.Send("x");
+    SETTLE(silent);
+    EXPECT_FALSE(MapsSdl(silent.Pid())) << "a --silent run loaded SDL";
+  }
+  const testing::TemporaryFile recording("knoopspel-loaded");
+  PtyTerminal sounding(Program({}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.Path().string()}}));
+  WAIT_FOR(sounding, ShowsTitle(sounding));
+  SETTLE(sounding);
+  sounding.Send(" ");
+  WAIT_FOR(sounding, ShowsMenu(sounding));
+  SETTLE(sounding);
+  sounding.Send("x");
+  SETTLE(sounding);
+  EXPECT_TRUE(MapsSdl(sounding.Pid())) << "the sound device was opened without SDL";
+  sounding.Send("9");
+  const std::optional<int> status = sounding.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << sounding.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0") << sounding.StderrText();
+  EXPECT_NEAR(testing::FindSound(testing::ReadRecording(recording.Path())).frequency, 100, 1);
+}
+
+}  // namespace
+}  // namespace knoopspel::e2e
