@@ -3,6 +3,10 @@
 // answer field's echo time and clock cost, peak memory, and how the game
 // clock keeps time over a minute.
 //   measure BINARY [--quick] [--sound]
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -78,6 +83,41 @@ std::string StatusField(pid_t pid, const std::string& name) {
   return "?";
 }
 
+// Voluntary context switches of all the program's threads: how often it
+// went to sleep and was woken.
+long long WakeUps(pid_t pid) {
+  long long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + entry->d_name + "/status");
+      for (std::string line; std::getline(in, line);)
+        if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
+    }
+    closedir(dir);
+  }
+  return total;
+}
+
+// Write calls the program has made so far.
+long long WriteCalls(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("syscw:")) return std::stoll(line.substr(6));
+  return -1;
+}
+
+int SharedObjects(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> objects;
+  for (std::string line; std::getline(in, line);) {
+    const auto slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) objects.insert(line.substr(slash));
+  }
+  return static_cast<int>(objects.size());
+}
+
 std::string Trim(std::string text) {
   text.erase(0, text.find_first_not_of(" \t"));
   text.erase(text.find_last_not_of(" \t") + 1);
@@ -124,12 +164,41 @@ std::size_t IdleBytes(PtyTerminal& t, Clock::duration length) {
   return t.BytesReceived() - before;
 }
 
-// Share of one core used while the screen stays idle for 5 seconds.
-double IdleCpuPercent(PtyTerminal& t) {
+// Share of one core used, and wake-ups a second, while the screen stays
+// idle for 5 seconds.
+struct Idle {
+  double cpuPercent;
+  double wakeUpsPerSecond;
+};
+Idle IdleFigures(PtyTerminal& t) {
   const double before = CpuSeconds(t.Pid());
+  const long long wakeUps = WakeUps(t.Pid());
   const Clock::time_point start = Clock::now();
   IdleBytes(t, 5s);
-  return 100 * (CpuSeconds(t.Pid()) - before) / std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return {100 * (CpuSeconds(t.Pid()) - before) / seconds, double(WakeUps(t.Pid()) - wakeUps) / seconds};
+}
+
+void IdleRows(PtyTerminal& t, const std::string& where, const std::string& wakeGoal = "goal 0") {
+  const Idle idle = IdleFigures(t);
+  Row("idle CPU " + where + ", 5 s", Format("%.2f %%", idle.cpuPercent), "goal < 1 %");
+  Row("wake-ups a second " + where, Format("%.1f", idle.wakeUpsPerSecond), wakeGoal);
+}
+
+// Runs `binary --version` with its output thrown away; milliseconds to its end.
+double VersionMilliseconds(const std::string& binary) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> words = {binary, "--version"};
+  char* argv[] = {words[0].data(), words[1].data(), nullptr};
+  const Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return Milliseconds(Clock::now() - start);
 }
 
 void MeasureStart(const Options& options) {
@@ -147,24 +216,35 @@ void MeasureStart(const Options& options) {
   Row("start to first byte, median of " + std::to_string(StartRuns),
       Format("%.1f ms (%.1f-%.1f)", first.median, first.min, first.max));
   Row("start to complete title screen, median of " + std::to_string(StartRuns),
-      Format("%.1f ms (%.1f-%.1f)", title.median, title.min, title.max), "goal < 20 ms");
+      Format("%.1f ms (%.1f-%.1f)", title.median, title.min, title.max), "goal <= 3 ms");
+  std::vector<double> version;
+  for (int run = 0; run < StartRuns; ++run) version.push_back(VersionMilliseconds(options.binary));
+  const Spread v = SpreadOf(version);
+  Row("--version, median of " + std::to_string(StartRuns), Format("%.1f ms (%.1f-%.1f)", v.median, v.min, v.max),
+      "goal <= 2 ms");
 }
 
 // Types letters into the field's first cell, one at a time, each cleared
-// again with Ctrl+Y; the time from each key to its echo on the screen.
-Spread MeasureEcho(PtyTerminal& t) {
+// again with Ctrl+Y; the time from each key to its echo on the screen, and
+// the bytes of the echo.
+Spread MeasureEcho(PtyTerminal& t, double& bytesPerEcho) {
   const int column = t.CursorColumn();
   std::vector<double> times;
+  std::size_t echoBytes = 0;
   for (int i = 0; i < EchoLetters; ++i) {
     const char letter = static_cast<char>('a' + i % 26);
     const std::string shown(1, static_cast<char>(letter - 'a' + 'A'));
+    t.WaitForQuiet(5ms, Patience);
+    const std::size_t before = t.BytesReceived();
     const Clock::time_point sent = Clock::now();
     t.Send(std::string(1, letter));
     if (!t.WaitUntil([&] { return t.Text(17, column, 1) == shown; }, Patience)) GiveUp(t, "the letter " + shown);
     times.push_back(Milliseconds(t.LastOutputAt() - sent));
+    echoBytes += t.BytesReceived() - before;
     t.Send("\x19");
     if (!t.WaitUntil([&] { return t.Text(17, column, 1) == " "; }, Patience)) GiveUp(t, "the cleared field");
   }
+  bytesPerEcho = double(echoBytes) / EchoLetters;
   return SpreadOf(times);
 }
 
@@ -173,18 +253,20 @@ void MeasureSession(const Options& options) {
   AwaitScreen(t, ShowsTitle, "the title screen");
   Row("bytes of the title screen", std::to_string(t.BytesReceived()));
   Row("bytes in the idle second after it", std::to_string(IdleBytes(t, 1s)), "goal 0");
-  Row("idle CPU at the title screen, 5 s", Format("%.2f %%", IdleCpuPercent(t)), "goal < 1 %");
+  IdleRows(t, "at the title screen");
+  Row("shared objects mapped", std::to_string(SharedObjects(t.Pid())), "the peers: 4");
+  Row("peak memory at the title (VmHWM)", Trim(StatusField(t.Pid(), "VmHWM")), "goal <= 4 MB with --silent");
 
   std::size_t before = t.BytesReceived();
   t.Send(" ");
   AwaitScreen(t, ShowsMenu, "the main menu");
   Row("bytes of the main menu", std::to_string(t.BytesReceived() - before));
   Row("bytes in the idle second after it", std::to_string(IdleBytes(t, 1s)), "goal 0");
-  Row("idle CPU in the main menu, 5 s", Format("%.2f %%", IdleCpuPercent(t)), "goal < 1 %");
+  IdleRows(t, "in the main menu");
 
   t.Send("2");
   AwaitScreen(t, ShowsInstructions, "the instructions");
-  Row("idle CPU at the instructions, 5 s", Format("%.2f %%", IdleCpuPercent(t)), "goal < 1 %");
+  IdleRows(t, "at the instructions");
   t.Send("\x1b");
   AwaitScreen(t, ShowsMenu, "the main menu after ESC");
 
@@ -194,13 +276,19 @@ void MeasureSession(const Options& options) {
   Row("bytes of the game screen", std::to_string(t.BytesReceived() - before));
   const int timeBefore = TotalTime(t);
   before = t.BytesReceived();
-  Row("idle CPU in the answer field (clock runs), 5 s", Format("%.2f %%", IdleCpuPercent(t)), "goal < 1 %");
-  const int steps = TotalTime(t) - timeBefore;
-  Row("bytes per clock step", Format("%.1f (%.0f steps in 5 s)", double(t.BytesReceived() - before) / std::max(steps, 1), steps));
+  const long long writesBefore = WriteCalls(t.Pid());
+  IdleRows(t, "in the answer field (clock runs)", "goal <= 18.2");
+  const int steps = std::max(TotalTime(t) - timeBefore, 1);
+  Row("bytes per clock step", Format("%.1f (%.0f steps in 5 s)", double(t.BytesReceived() - before) / steps, steps),
+      "goal <= 25");
+  Row("writes per presented frame (clock steps)", Format("%.2f", double(WriteCalls(t.Pid()) - writesBefore) / steps),
+      "goal 1");
 
-  const Spread echo = MeasureEcho(t);
+  double bytesPerEcho = 0;
+  const Spread echo = MeasureEcho(t, bytesPerEcho);
   Row("key to echo in the field, median of " + std::to_string(EchoLetters),
       Format("%.2f ms (%.2f-%.2f)", echo.median, echo.min, echo.max));
+  Row("bytes per echoed key", Format("%.1f", bytesPerEcho), "goal <= 12");
 
   if (!options.quick) {
     const int start = TotalTime(t);

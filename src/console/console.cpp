@@ -12,7 +12,8 @@ void CheckTone(double frequency, double ticks) {
 
 std::string Console::ReadKey() {
   Present();
-  GatherKeys();
+  GatherKeys(lastPollEmpty_);
+  lastPollEmpty_ = keys_.empty();
   if (keys_.empty()) return "";
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -21,7 +22,8 @@ std::string Console::ReadKey() {
 
 bool Console::KeyWaiting() {
   Present();
-  GatherKeys();
+  GatherKeys(false);
+  lastPollEmpty_ = keys_.empty();
   return !keys_.empty();
 }
 

@@ -29,6 +29,9 @@ inline constexpr std::size_t ToneQueuePlaces = 32;
 // little over an hour. Longer lengths are taken for mistakes; a length of
 // 1e15 ticks would keep the speaker busy for millions of years.
 inline constexpr double LongestToneTicks = 65535;
+// Keys that wait unread at most, as in the PC's keyboard buffer; a key that
+// comes while it is full is lost.
+inline constexpr std::size_t KeyBufferPlaces = 15;
 
 // Throws std::out_of_range for a frequency outside the speaker's range or a
 // length outside 0 to LongestToneTicks (NaN and infinities included).
@@ -57,6 +60,9 @@ class Console {
   const CellScreen& Screen() const { return screen_; }
 
   // Keyboard, polled: "" when no key waits, else one key (see keys.h).
+  // KeyWaiting never waits. A ReadKey that follows an empty poll may wait
+  // for as long as nothing the caller can see changes (see GatherKeys), so a
+  // loop that polls for a key sleeps instead of spinning.
   // Virtual only so that a test can watch the polls.
   virtual std::string ReadKey();
   virtual bool KeyWaiting();
@@ -82,15 +88,20 @@ class Console {
  protected:
   // Hands the cells to whatever shows them; may skip an unchanged screen.
   virtual void Present() = 0;
-  // Looks for keys and adds them with AddKey; may block briefly when none
-  // has come for a while.
-  virtual void GatherKeys() = 0;
+  // Looks for keys and adds them with AddKey. With `mayWait` (a ReadKey after
+  // an empty poll) and no key found, it may block until a key arrives, or,
+  // when the caller has read the clock since its previous poll, until the
+  // clock's reading next changes.
+  virtual void GatherKeys(bool mayWait) = 0;
   virtual void QueueTone(double frequency, double ticks) = 0;
   virtual void WaitForTones() = 0;
   // Returns after `seconds` of real (or virtual) time.
   virtual void Sleep(double seconds) = 0;
 
-  void AddKey(std::string key) { keys_.push_back(std::move(key)); }
+  // Drops the key while KeyBufferPlaces keys wait.
+  void AddKey(std::string key) {
+    if (keys_.size() < KeyBufferPlaces) keys_.push_back(std::move(key));
+  }
   bool HasKeys() const { return !keys_.empty(); }
   std::size_t WaitingKeys() const { return keys_.size(); }
 
@@ -99,6 +110,7 @@ class Console {
  private:
   RandomNumbers random_;
   std::deque<std::string> keys_;
+  bool lastPollEmpty_ = false;
 };
 
 // Writes text at a place with the cursor hidden, as the screens do.

@@ -1,4 +1,7 @@
 // knoopspel: the program's entry point.
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -36,14 +39,26 @@ int main(int argc, char** argv) {
     } catch (const ProgramInterrupted& interrupted) {
       endingSignal = interrupted.signal;
     }
-  } catch (const TerminalUnavailable& problem) {
+  } catch (const std::exception& problem) {
+    // The console is gone by now: the terminal is as it was.
     std::fprintf(stderr, "knoopspel: %s\n", problem.what());
     return 1;
   }
   if (endingSignal != 0) {
-    // End the way the signal would have, now that the terminal is restored.
-    std::signal(endingSignal, SIG_DFL);
-    std::raise(endingSignal);
+    // End the way the signal would have, now that the terminal is restored,
+    // unless the program was started with the signal ignored.
+    struct sigaction current {};
+    sigaction(endingSignal, nullptr, &current);
+    if (current.sa_handler != SIG_IGN) {
+      std::signal(endingSignal, SIG_DFL);
+      std::raise(endingSignal);
+      // Still here: the signal was blocked by whoever started the program.
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, endingSignal);
+      pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    }
+    return 128 + endingSignal;
   }
   return 0;
 }

@@ -21,6 +21,7 @@ constexpr char Esc = '\x1b';
 constexpr char Bell = '\x07';
 constexpr char CtrlC = '\x03';
 constexpr char CtrlZ = '\x1a';
+constexpr char CtrlBackslash = '\x1c';
 
 DecodedKey Character(char code, std::size_t consumed) { return {Kind::Key, consumed, std::string(1, code)}; }
 DecodedKey Extended(std::uint8_t scanCode, std::size_t consumed) {
@@ -314,11 +315,27 @@ std::optional<Scanned> ScanSequence(std::string_view bytes) {
   }
 }
 
-DecodedKey Finish(const Scanned& sequence, std::size_t before, std::size_t available, bool withAlt, double idle,
+// A sequence still open: awaited, given up after the delay, or cut down to
+// what opened it once it grows too long. Every sequence opens with two bytes;
+// a cut CSI or SS3 goes on with a parameter byte that no key has, so that
+// whatever ends it names no key.
+DecodedKey Unfinished(std::string_view bytes, std::size_t before, double idle, const DecoderTiming& timing) {
+  if (idle >= timing.sequenceDelay) return Dropped(bytes.size());
+  if (bytes.size() <= MaxSequenceBytes) return NeedMore();
+  const std::size_t kept = before + 2;
+  // A last ESC may be the start of the string's end, ESC \.
+  const std::size_t end = bytes.back() == Esc ? bytes.size() - 1 : bytes.size();
+  const bool isString = bytes[kept - 1] == ']' || bytes[kept - 1] == 'P' || bytes[kept - 1] == '_';
+  DecodedKey overlong{Kind::Overlong, end - kept, isString ? "" : "<"};
+  overlong.kept = kept;
+  return overlong;
+}
+
+DecodedKey Finish(const Scanned& sequence, std::string_view bytes, std::size_t before, bool withAlt, double idle,
                   const DecoderTiming& timing) {
   switch (sequence.state) {
     case Scanned::State::Incomplete:
-      return idle < timing.sequenceDelay ? NeedMore() : Dropped(available);
+      return Unfinished(bytes, before, idle, timing);
     case Scanned::State::Broken:
       return Dropped(before + sequence.length);
     case Scanned::State::Complete:
@@ -358,7 +375,7 @@ DecodedKey DecodeUtf8(std::string_view bytes, double idle, const DecoderTiming& 
     code = (code << 6) | (next & 0x3f);
   }
   if (auto cp437Code = cp437::FromUnicode(code)) return Character(static_cast<char>(*cp437Code), length);
-  return Dropped(length);
+  return Extended(keys::Unknown, length);  // a character the screen cannot show
 }
 
 // ESC and a character at once: Alt and that character.
@@ -366,6 +383,7 @@ DecodedKey DecodeAltCharacter(std::string_view bytes, double idle, const Decoder
   const char c = bytes[1];
   if (c == CtrlC) return {Kind::Interrupt, 2, {}};
   if (c == CtrlZ) return {Kind::Suspend, 2, {}};
+  if (c == CtrlBackslash) return {Kind::Quit, 2, {}};
   if (static_cast<std::uint8_t>(c) >= 0x80) {
     const DecodedKey character = DecodeUtf8(bytes.substr(1), idle, timing);
     if (character.kind == Kind::NeedMore) return character;
@@ -380,25 +398,28 @@ DecodedKey DecodeDoubleEscape(std::string_view bytes, double idle, const Decoder
   if (rest.size() == 1) return LoneEscape(idle, timing);  // the second ESC is alone, so is the first
   auto sequence = ScanSequence(rest);
   if (!sequence) return Character(keys::Escape, 1);  // ESC, then Alt and a character
-  return Finish(*sequence, 1, bytes.size(), true, idle, timing);
+  return Finish(*sequence, bytes, 1, true, idle, timing);
 }
 
 DecodedKey DecodeEscape(std::string_view bytes, double idle, const DecoderTiming& timing) {
   if (bytes.size() == 1) return LoneEscape(idle, timing);
   if (bytes[1] == Esc) return DecodeDoubleEscape(bytes, idle, timing);
-  if (auto sequence = ScanSequence(bytes)) return Finish(*sequence, 0, bytes.size(), false, idle, timing);
+  if (auto sequence = ScanSequence(bytes)) return Finish(*sequence, bytes, 0, false, idle, timing);
   return DecodeAltCharacter(bytes, idle, timing);
 }
 
+// An ASCII byte other than ESC. Control characters are keys of their own
+// code, as on the PC keyboard (Ctrl+J is 10, not Enter), except the three
+// that keep their meaning for the terminal.
 DecodedKey DecodeByte(char c) {
   switch (c) {
-    case '\x7f': case keys::Backspace: return Character(keys::Backspace, 1);
-    case '\r': case '\n': return Character(keys::Enter, 1);
-    case keys::Tab: return Character(keys::Tab, 1);
-    case keys::CtrlY: return Character(keys::CtrlY, 1);
+    case '\x7f': return Character(keys::Backspace, 1);
+    case '\r': return Character(keys::Enter, 1);
+    case '\0': return Extended(keys::Unknown, 1);
     case CtrlC: return {Kind::Interrupt, 1, {}};
     case CtrlZ: return {Kind::Suspend, 1, {}};
-    default: return IsText(c) ? Character(c, 1) : Dropped(1);
+    case CtrlBackslash: return {Kind::Quit, 1, {}};
+    default: return Character(c, 1);
   }
 }
 
@@ -426,23 +447,32 @@ DecoderTiming TimingFromEnvironment() {
 }
 
 void KeyBuffer::Add(std::string_view bytes, double now) {
-  DecodeDue(now);
+  DecodeDue(quietAt_ - lastArrival_);
   pending_.append(bytes);
-  lastArrival_ = now;
+  lastArrival_ = quietAt_ = std::max(now, quietAt_);
+  DecodeDue(0);
 }
 
-std::vector<DecodedKey> KeyBuffer::Take(double now) {
-  DecodeDue(now);
+std::vector<DecodedKey> KeyBuffer::Take(double quietAt) {
+  quietAt_ = std::max(quietAt_, quietAt);
+  DecodeDue(quietAt_ - lastArrival_);
   return std::exchange(ready_, {});
 }
 
-void KeyBuffer::DecodeDue(double now) {
+std::vector<DecodedKey> KeyBuffer::TakeReady() { return std::exchange(ready_, {}); }
+
+void KeyBuffer::DecodeDue(double idle) {
   // A nanosecond of slack, so that Take(Deadline()) is never a rounding error short.
-  const double idle = now - lastArrival_ + 1e-9;
+  idle += 1e-9;
   std::size_t used = 0;
   while (used < pending_.size()) {
     DecodedKey decoded = DecodeKey(std::string_view(pending_).substr(used), idle, timing_);
     if (decoded.kind == Kind::NeedMore) break;
+    if (decoded.kind == Kind::Overlong) {
+      // Only the opening stays; the sequence goes on with the bytes to come.
+      pending_.replace(used + decoded.kept, decoded.consumed, decoded.key);
+      break;
+    }
     used += decoded.consumed;
     if (decoded.kind != Kind::Dropped) ready_.push_back(std::move(decoded));
   }

@@ -13,23 +13,34 @@ struct DecodedKey {
   enum class Kind {
     NeedMore,   // the bytes may still become a longer key: call again later
     Key,        // `key` holds one character or a zero byte and a scan code
-    Dropped,    // bytes that make no key (an unmapped UTF-8 character, a broken sequence)
+    Dropped,    // bytes that make no key (broken UTF-8, a broken sequence)
     Interrupt,  // Ctrl+C typed while the terminal is raw
     Suspend,    // Ctrl+Z typed while the terminal is raw
+    Quit,       // Ctrl+\ typed while the terminal is raw
+    Overlong,   // a sequence still open beyond MaxSequenceBytes: see below
   };
   Kind kind = Kind::NeedMore;
   std::size_t consumed = 0;  // bytes used from the front of the input
   std::string key;
+  // Overlong: the first `kept` bytes (what opened the sequence) stay, the
+  // `consumed` bytes after them give way to `key`, a short stand-in that
+  // keeps the sequence open and nameless. What follows is still read as part of
+  // the same sequence, so pending bytes never grow beyond the bound and a
+  // long string costs time in proportion to its length.
+  std::size_t kept = 0;
   bool operator==(const DecodedKey&) const = default;
 };
+
+// No key's sequence comes near this; longer ones are strings or junk.
+inline constexpr std::size_t MaxSequenceBytes = 256;
 
 struct DecoderTiming {
   double escapeDelay = 0.025;    // a lone ESC is reported after this much quiet
   double sequenceDelay = 0.200;  // the rest of a started sequence is awaited this long
 };
 
-// Decodes the first key of `bytes`. `idle` is the time in seconds since the
-// last byte of `bytes` arrived. Empty input gives NeedMore with nothing consumed.
+// Decodes the first key of `bytes`. `idle` is how long, in seconds, the
+// terminal is known to have had nothing more to give after the last of them. Empty input gives NeedMore with nothing consumed.
 // Every other result consumes at least one byte. While both delays are above
 // zero, a result given at idle 0 stays the same whatever bytes follow and
 // however long they take; nothing is still NeedMore once idle reaches both
@@ -37,40 +48,51 @@ struct DecoderTiming {
 // scan code keys::Unknown. One that stops short is Dropped whole; one broken
 // off by a byte that cannot be in it (a control byte, ESC, a non-ASCII byte) is
 // Dropped up to that byte. So no ESC ever reaches the program followed by the
-// text of a sequence.
+// text of a sequence. Control characters are keys of their own code, LF
+// included; CR is Enter. A character that code page 437 cannot show is an
+// extended key with scan code keys::Unknown, as is NUL.
 DecodedKey DecodeKey(std::string_view bytes, double idle, const DecoderTiming& timing = {});
 
 // The ESC delay: ESCDELAY (whole milliseconds) from the environment when set
 // and valid, otherwise 25 ms. A started sequence is awaited at least as long.
 DecoderTiming TimingFromEnvironment();
 
-// Pending bytes with their arrival time; hands out the keys they make.
-// Times are seconds on any clock that does not go back.
+// Pending bytes with the time they were read; hands out the keys they make.
+// Times are seconds on any clock that does not go back. A pause counts only
+// once the terminal has been seen with nothing to read: bytes that waited
+// unread while the program was busy are no pause, however long it was busy.
 class KeyBuffer {
  public:
   explicit KeyBuffer(DecoderTiming timing = {}) : timing_(timing) {}
-  // Appends bytes that arrived at `now`. What the bytes before them had become
-  // by then (a lone ESC that had waited long enough) is decided first, so a
-  // late Take still tells a slow ESC, x from Alt+X.
+  // Appends bytes read at `now`. What the bytes before them had become by the
+  // last time the terminal was seen quiet (a lone ESC that had waited long
+  // enough) is decided first, so a late Take still tells a slow ESC, x from
+  // Alt+X.
   void Add(std::string_view bytes, double now);
-  // Everything decodable at time `now`, in order: keys, Interrupt and Suspend.
-  // Dropped bytes are left out.
-  std::vector<DecodedKey> Take(double now);
+  // Everything decodable, in order: keys, Interrupt, Suspend and Quit, with
+  // the terminal seen to have nothing more to read at `quietAt`. Dropped bytes
+  // are left out.
+  std::vector<DecodedKey> Take(double quietAt);
+  // Everything decodable without knowing of any pause (the terminal still
+  // has bytes waiting).
+  std::vector<DecodedKey> TakeReady();
   // When Take could next produce something without new bytes (a time already
   // past when it can at once); negative when nothing is pending.
   double Deadline() const;
+  std::size_t Pending() const { return pending_.size(); }
   void Clear() {
     pending_.clear();
     ready_.clear();
   }
 
  private:
-  void DecodeDue(double now);
+  void DecodeDue(double idle);
 
   DecoderTiming timing_;
   std::string pending_;
   std::vector<DecodedKey> ready_;
   double lastArrival_ = 0;
+  double quietAt_ = 0;  // the last time the terminal had nothing to read, >= lastArrival_
 };
 
 }  // namespace knoopspel

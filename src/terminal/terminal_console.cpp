@@ -1,38 +1,39 @@
-// The only file that speaks curses.
+// The only file that speaks terminfo.
 #define NCURSES_NOMACROS 1
-#define NCURSES_WIDECHAR 1
 #include "terminal/terminal_console.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
-#include "console/cp437.h"
 #include "terminal/terminal_signals.h"
 
 namespace knoopspel {
 
 namespace {
 
-// How long a keyboard poll that finds nothing blocks: long enough that a
-// waiting screen costs next to no CPU (each wake-up costs tens of
-// microseconds on a virtual machine), short enough that polling loops still
-// look at the clock fifty times a second. A key ends the wait at once.
-constexpr int IdlePollMs = 20;
-
 constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
+// A poll reads at most this much before it looks at the keys; what is left
+// waits for the next poll and counts as no pause.
+constexpr std::size_t MostReadAtOnce = 64 * 1024;
+// How long the last writes may wait for a terminal that does not read.
+constexpr double ExitWriteSeconds = 0.5;
 
 double MonotonicSeconds() {
   timespec now{};
@@ -40,25 +41,64 @@ double MonotonicSeconds() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
 }
 
-std::string Capability(const char* name) {
+double SecondsToday() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+}
+
+// How long until the clock's reading changes, with a little to spare.
+double SecondsToNextTick() {
+  const double today = SecondsToday();
+  const double next = std::min((std::floor(today * ticks::PerSecond) + 1) / ticks::PerSecond, ticks::SecondsPerDay);
+  return std::max(0.0, next - today) + 0.0005;
+}
+
+int MillisecondsUntil(double deadline) {
+  if (deadline < 0) return -1;
+  const double left = std::ceil((deadline - MonotonicSeconds()) * 1000);
+  return static_cast<int>(std::clamp(left, 0.0, double(INT_MAX)));
+}
+
+// A value from outside for a message: a short, printable prefix of it.
+std::string Quoted(const char* value) {
+  constexpr std::size_t Longest = 40;
+  std::string text;
+  for (const char* c = value ? value : ""; *c != '\0' && text.size() < Longest; ++c)
+    text += (*c >= 0x20 && *c < 0x7f) ? *c : '?';
+  if (value && std::strlen(value) > Longest) text += "...";
+  return "'" + text + "'";
+}
+
+// A capability's bytes without its padding ("$<5>", "$<2*/>"): delays that
+// only old serial terminals needed, sent by tputs as runs of NUL bytes.
+std::string Expanded(const char* capability) {
+  std::string bytes;
+  if (capability == nullptr) return bytes;
+  for (const char* c = capability; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = std::strchr(c, '>');
+      if (end != nullptr) {
+        c = end;
+        continue;
+      }
+    }
+    bytes += *c;
+  }
+  return bytes;
+}
+
+const char* RawCapability(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
 }
 
-void CheckTerminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    throw TerminalUnavailable("standard input and output must be a terminal");
-  int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-    const char* name = std::getenv("TERM");
-    throw TerminalUnavailable(std::string("unknown terminal type '") + (name ? name : "") +
-                              "' (set TERM to your terminal, for example xterm-256color)");
-  }
-  const bool addressable = !Capability("cup").empty();
-  del_curterm(cur_term);
-  if (!addressable) throw TerminalUnavailable("the terminal cannot position the cursor");
-}
+std::string Capability(const char* name) { return Expanded(RawCapability(name)); }
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
 
 bool NoColorRequested() {
   const char* value = std::getenv("NO_COLOR");
@@ -71,39 +111,157 @@ bool LocaleIsUtf8() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// The terminal again, as a descriptor of our own that never blocks, so that
+// a terminal that stops reading cannot hold the program up (standard output
+// itself is shared with the shell and must stay as it is).
+int OpenOutput() {
+  if (const char* name = ttyname(STDOUT_FILENO)) {
+    const int descriptor = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor >= 0) return descriptor;
+  }
+  return fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+}
+
+termios RawSettings(termios settings) {
+  settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  return settings;
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options, const SpeakerOpener& openSpeaker)
-    : support_(ColourSupport::Monochrome), utf8_(LocaleIsUtf8()), input_(TimingFromEnvironment()) {
-  CheckTerminal();
-  // Our handlers go in first: curses leaves alone the signals it finds handled.
-  terminal_signals::Install();
-  speaker_ = openSpeaker();
-  cursesScreen_ = newterm(nullptr, stdout, stdin);
-  if (cursesScreen_ == nullptr) {
-    terminal_signals::Uninstall();
-    throw TerminalUnavailable("the terminal could not be set up");
+    : input_(TimingFromEnvironment()) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw TerminalUnavailable("standard input and output must be a terminal");
+  utf8_ = LocaleIsUtf8();
+
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK)
+    throw TerminalUnavailable("unknown terminal type " + Quoted(std::getenv("TERM")) +
+                              " (set TERM to your terminal, for example xterm-256color)");
+  description_.emplace([] { del_curterm(cur_term); });
+  const char* cup = RawCapability("cup");
+  if (cup == nullptr) throw TerminalUnavailable("the terminal cannot position the cursor");
+
+  TerminalCapabilities caps;
+  caps.moveTo = [cup = std::string(cup)](int row, int column) { return Expanded(tiparm(cup.c_str(), row, column)); };
+  caps.resetAttributes = Capability("sgr0");
+  caps.bold = Capability("bold");
+  caps.blink = Capability("blink");
+  caps.reverse = Capability("rev");
+  caps.hideCursor = Capability("civis");
+  caps.showCursor = Capability("cnorm");
+  caps.clear = Capability("clear");
+  caps.eraseUsesBackground = Flag("bce");
+  caps.lastColumnWraps = Flag("am") && !Flag("xenl");
+  const char* setaf = RawCapability("setaf");
+  const char* setab = RawCapability("setab");
+  const int colours = tigetnum("colors");
+  if (!options.forceMonochrome && !NoColorRequested() && setaf && setab && colours >= 8) {
+    support_ = colours >= 16 ? ColourSupport::Sixteen : ColourSupport::Eight;
+    for (int c = 0; c < 16; ++c) caps.foreground[c] = Expanded(tiparm(setaf, c));
+    for (int c = 0; c < 8; ++c) caps.background[c] = Expanded(tiparm(setab, c));
   }
-  terminal_signals::SetCrashRestore(Capability("sgr0") + Capability("cnorm") + Capability("rmcup"));
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);
-  leaveok(stdscr, FALSE);
-  if (!options.forceMonochrome && !NoColorRequested() && has_colors() && start_color() == OK)
-    support_ = COLORS >= 16 ? ColourSupport::Sixteen : ColourSupport::Eight;
-  curs_set(0);
-  shownCursor_ = 0;
-  getmaxyx(stdscr, terminalRows_, terminalColumns_);
+  enterScreen_ = Capability("smcup");
+  leaveScreen_ = Capability("rmcup");
+
+  output_ = OpenOutput();
+  if (output_ < 0) throw TerminalUnavailable("the terminal cannot be written to");
+  outputClosed_.emplace([this] {
+    close(output_);
+    output_ = -1;
+  });
+
+  if (!terminal_signals::Install()) throw TerminalUnavailable("the signal handlers could not be set up");
+  signalsRestored_.emplace([] { terminal_signals::Uninstall(); });
+
+  speaker_ = openSpeaker();
+
+  termios settings{};
+  if (tcgetattr(STDIN_FILENO, &settings) != 0) throw TerminalUnavailable("the terminal's settings cannot be read");
+  const termios raw = RawSettings(settings);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) throw TerminalUnavailable("the terminal cannot be set up");
+  settingsRestored_.emplace([] { terminal_signals::RestoreSettings(); });
+
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    terminalRows_ = size.ws_row;
+    terminalColumns_ = size.ws_col;
+  } else {
+    terminalRows_ = std::max(tigetnum("lines"), 1);
+    terminalColumns_ = std::max(tigetnum("cols"), 1);
+  }
+  crashRestore_ = (leaveScreen_.empty() ? caps.moveTo(terminalRows_ - 1, 0) : "") + caps.resetAttributes +
+                  caps.showCursor + leaveScreen_;
+  painter_.emplace(std::move(caps), support_, utf8_);
+  screenLeft_.emplace([this] { LeaveScreen(leaveScreen_.empty() && ScreenIsBlank()); });
+  EnterScreen();
 }
 
-TerminalConsole::~TerminalConsole() {
-  speaker_.reset();
-  curs_set(1);
-  endwin();
-  delscreen(static_cast<SCREEN*>(cursesScreen_));
-  terminal_signals::RestoreSettings();
-  terminal_signals::Uninstall();
+TerminalConsole::~TerminalConsole() = default;
+
+void TerminalConsole::EnterScreen() {
+  terminal_signals::SetCrashRestore(output_, crashRestore_);
+  painter_->Forget();
+  shownVersion_ = ~std::uint64_t{0};
+  tooSmallShown_ = false;
+  Write(enterScreen_);
+}
+
+void TerminalConsole::LeaveScreen(bool clearScreen) {
+  terminal_signals::SetCrashRestore(-1, "");
+  WriteAtExit(painter_->Farewell(clearScreen, terminalRows_) + leaveScreen_);
+}
+
+bool TerminalConsole::ScreenIsBlank() const {
+  for (int row = 1; row <= CellScreen::Rows; ++row)
+    for (int column = 1; column <= CellScreen::Columns; ++column)
+      if (screen_.At(row, column) != Cell{}) return false;
+  return true;
+}
+
+void TerminalConsole::Write(const std::string& bytes) {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t written = write(output_, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) throw ProgramInterrupted(SIGHUP);
+    pollfd watched[2] = {{output_, POLLOUT, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0 && errno != EINTR) throw ProgramInterrupted(SIGHUP);
+    if (const int signalNumber = terminal_signals::EndingSignal()) throw ProgramInterrupted(signalNumber);
+    if (watched[1].revents) terminal_signals::DrainWake();  // a resize or a stop: seen at the next poll
+    if (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) throw ProgramInterrupted(SIGHUP);
+  }
+}
+
+void TerminalConsole::WriteAtExit(const std::string& bytes) {
+  if (output_ < 0) return;
+  std::string_view rest = bytes;
+  bool flushed = false;
+  double deadline = MonotonicSeconds() + ExitWriteSeconds;
+  while (!rest.empty()) {
+    const ssize_t written = write(output_, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) return;
+    pollfd watched{output_, POLLOUT, 0};
+    if (poll(&watched, 1, MillisecondsUntil(deadline)) == 0) {
+      if (flushed) return;
+      // The terminal stopped reading: what it never took is dropped, so
+      // that the restoring bytes find room.
+      tcflush(output_, TCOFLUSH);
+      flushed = true;
+      deadline = MonotonicSeconds() + ExitWriteSeconds;
+    }
+  }
 }
 
 bool TerminalConsole::LargeEnough() const {
@@ -112,93 +270,41 @@ bool TerminalConsole::LargeEnough() const {
 
 void TerminalConsole::Present() {
   if (!LargeEnough()) {
-    PresentTooSmall();
+    if (!tooSmallShown_) Write(painter_->PaintMessage(TooSmallMessage, terminalRows_, terminalColumns_));
+    tooSmallShown_ = true;
     return;
   }
-  if (shownValid_ && shownVersion_ == screen_.Version()) return;
-  PresentCells();
-  refresh();
-}
-
-void TerminalConsole::PresentCells() {
-  const int top = (terminalRows_ - CellScreen::Rows) / 2;
-  const int left = (terminalColumns_ - CellScreen::Columns) / 2;
-  for (int row = 1; row <= CellScreen::Rows; ++row) {
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = screen_.At(row, column);
-      Cell& shown = shown_[(row - 1) * CellScreen::Columns + column - 1];
-      if (shownValid_ && cell == shown) continue;
-      shown = cell;
-      const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
-      attr_t attributes = A_NORMAL;
-      if (style.bold) attributes |= A_BOLD;
-      if (style.blink) attributes |= A_BLINK;
-      if (style.reverse) attributes |= A_REVERSE;
-      short pair = 0;
-      if (support_ != ColourSupport::Monochrome) {
-        short& known = pairOf_[style.foreground * 8 + style.background];
-        if (known == 0 && pairsUsed_ + 1 < COLOR_PAIRS) {
-          known = static_cast<short>(++pairsUsed_);
-          init_pair(known, static_cast<short>(style.foreground), static_cast<short>(style.background));
-        }
-        pair = known;
-      }
-      wchar_t glyph[2] = {L' ', L'\0'};
-      if (!style.invisible)
-        glyph[0] = utf8_ ? static_cast<wchar_t>(cp437::ToUnicode(cell.glyph))
-                         : static_cast<wchar_t>(cp437::ToAscii(cell.glyph));
-      cchar_t character;
-      setcchar(&character, glyph, attributes, pair, nullptr);
-      mvadd_wch(top + row - 1, left + column - 1, &character);
-    }
-  }
-  shownValid_ = true;
-  shownVersion_ = screen_.Version();
-  const int visible = screen_.CursorVisible() ? 1 : 0;
-  if (visible != shownCursor_) {
-    curs_set(visible);
-    shownCursor_ = visible;
-  }
-  const int column = std::min(screen_.CursorColumn(), CellScreen::Columns);
-  move(top + screen_.CursorRow() - 1, left + column - 1);
-}
-
-void TerminalConsole::PresentTooSmall() {
-  if (tooSmallShown_) return;
-  erase();
-  const int width = std::min<int>(std::strlen(TooSmallMessage), terminalColumns_);
-  mvaddnstr(terminalRows_ / 2, std::max(0, (terminalColumns_ - width) / 2), TooSmallMessage, width);
-  curs_set(0);
-  shownCursor_ = 0;
-  refresh();
-  tooSmallShown_ = true;
-  shownValid_ = false;
-}
-
-void TerminalConsole::RedrawAll() {
+  if (!tooSmallShown_ && shownVersion_ == screen_.Version()) return;
   tooSmallShown_ = false;
-  shownValid_ = false;
-  shownVersion_ = ~std::uint64_t{0};
-  shownCursor_ = -1;
-  clearok(curscr, TRUE);
-  erase();
-  Present();
+  shownVersion_ = screen_.Version();
+  const std::string bytes = painter_->Paint(screen_, (terminalRows_ - CellScreen::Rows) / 2,
+                                            (terminalColumns_ - CellScreen::Columns) / 2, terminalRows_,
+                                            terminalColumns_);
+  if (!bytes.empty()) Write(bytes);
 }
 
 void TerminalConsole::Resize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
     terminalRows_ = size.ws_row;
     terminalColumns_ = size.ws_col;
   }
-  RedrawAll();
+  painter_->Forget();
+  shownVersion_ = ~std::uint64_t{0};
+  tooSmallShown_ = false;
+  Present();
 }
 
 void TerminalConsole::Suspend() {
-  endwin();
+  LeaveScreen(false);
+  terminal_signals::RestoreSettings();
   terminal_signals::StopProcess();
-  refresh();  // back in curses mode
+  termios settings{};
+  if (tcgetattr(STDIN_FILENO, &settings) == 0) {
+    const termios raw = RawSettings(settings);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  EnterScreen();
   Resize();
 }
 
@@ -220,24 +326,16 @@ void TerminalConsole::HandleSignals() {
   }
 }
 
-void TerminalConsole::ReadInput() {
-  char bytes[256];
-  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (count > 0) {
-    input_.Add(std::string_view(bytes, static_cast<std::size_t>(count)), MonotonicSeconds());
-  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    throw ProgramInterrupted(SIGHUP);  // the terminal is gone
-  }
-}
-
-void TerminalConsole::TakeDecoded(double now) {
-  for (DecodedKey& decoded : input_.Take(now)) {
-    switch (decoded.kind) {
+void TerminalConsole::TakeDecoded(std::vector<DecodedKey> decoded) {
+  for (DecodedKey& key : decoded) {
+    switch (key.kind) {
       case DecodedKey::Kind::Key:
-        AddKey(std::move(decoded.key));
+        AddKey(std::move(key.key));  // lost while the keyboard buffer is full
         break;
       case DecodedKey::Kind::Interrupt:
         throw ProgramInterrupted(SIGINT);
+      case DecodedKey::Kind::Quit:
+        throw ProgramInterrupted(SIGQUIT);
       case DecodedKey::Kind::Suspend:
         Suspend();
         break;
@@ -247,36 +345,55 @@ void TerminalConsole::TakeDecoded(double now) {
   }
 }
 
-void TerminalConsole::Gather(int timeoutMs) {
-  HandleSignals();
-  double now = MonotonicSeconds();
-  TakeDecoded(now);
-  const double deadline = input_.Deadline();
-  if (deadline >= 0) timeoutMs = std::clamp(static_cast<int>(std::ceil((deadline - now) * 1000)), 0, timeoutMs);
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-  if (poll(watched, 2, timeoutMs) > 0) {
-    if (watched[1].revents) HandleSignals();
-    if (watched[0].revents & POLLIN) {
-      ReadInput();
-    } else if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+void TerminalConsole::ReadWaiting() {
+  std::size_t total = 0;
+  for (;;) {
+    pollfd watched{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&watched, 1, 0);
+    if (ready < 0) return;
+    if (ready == 0 || !(watched.revents & POLLIN)) {
+      if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramInterrupted(SIGHUP);  // the terminal is gone
+      TakeDecoded(input_.Take(MonotonicSeconds()));  // nothing more to read: a pause
+      return;
+    }
+    char bytes[4096];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      input_.Add(std::string_view(bytes, static_cast<std::size_t>(count)), MonotonicSeconds());
+      total += static_cast<std::size_t>(count);
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       throw ProgramInterrupted(SIGHUP);
     }
+    TakeDecoded(input_.TakeReady());
+    if (total >= MostReadAtOnce) return;
   }
-  TakeDecoded(MonotonicSeconds());
 }
 
-void TerminalConsole::GatherKeys() {
+void TerminalConsole::AwaitInput(double deadline) {
+  const double escapeDeadline = input_.Deadline();
+  if (escapeDeadline >= 0 && (deadline < 0 || escapeDeadline < deadline)) deadline = escapeDeadline;
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
+  poll(watched, 2, MillisecondsUntil(deadline));
   HandleSignals();
-  TakeDecoded(MonotonicSeconds());
-  if (!HasKeys()) Gather(lastPollFoundNothing_ ? IdlePollMs : 0);
-  lastPollFoundNothing_ = !HasKeys();
+  ReadWaiting();
+}
+
+void TerminalConsole::GatherKeys(bool mayWait) {
+  const bool clockRead = std::exchange(clockRead_, false);
+  HandleSignals();
+  ReadWaiting();
+  if (!mayWait) return;
+  const double tickEnd = clockRead ? MonotonicSeconds() + SecondsToNextTick() : -1;
+  while (!HasKeys()) {
+    if (tickEnd >= 0 && MonotonicSeconds() >= tickEnd) return;
+    AwaitInput(tickEnd);
+  }
 }
 
 // Keys typed meanwhile are gathered and stay queued, in order, for the screen.
 void TerminalConsole::Sleep(double seconds) {
   const double end = MonotonicSeconds() + seconds;
-  for (double now = MonotonicSeconds(); now < end; now = MonotonicSeconds())
-    Gather(static_cast<int>(std::ceil((end - now) * 1000)));
+  while (MonotonicSeconds() < end) AwaitInput(end);
 }
 
 void TerminalConsole::QueueTone(double frequency, double ticks) { speaker_->Tone(frequency, ticks); }
@@ -284,12 +401,8 @@ void TerminalConsole::QueueTone(double frequency, double ticks) { speaker_->Tone
 void TerminalConsole::WaitForTones() { speaker_->Drain(); }
 
 double TerminalConsole::Clock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double secondsToday = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
-  return ticks::ClockReading(secondsToday);
+  clockRead_ = true;
+  return ticks::ClockReading(SecondsToday());
 }
 
 }  // namespace knoopspel

@@ -1,17 +1,19 @@
 #pragma once
 // The console for users: the cell screen presented on a real terminal
-// through ncursesw, keys decoded from the terminal's bytes, tones on the
-// speaker, the local wall clock.
-#include <array>
+// through its terminfo description, keys decoded from the terminal's bytes,
+// tones on the speaker, the local wall clock.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "terminal/colour_map.h"
 #include "console/console.h"
-#include "terminal/key_decoder.h"
 #include "console/speaker.h"
+#include "terminal/colour_map.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_painter.h"
 
 namespace knoopspel {
 
@@ -22,6 +24,23 @@ struct TerminalOptions {
 // Why the terminal console could not start; the message is for stderr.
 struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// Runs an action when it goes out of scope: the console is built from steps
+// that each leave one of these behind, so that a console that fails half way
+// through its construction leaves the terminal, the signal handlers and the
+// screen as they were, and one that ends undoes its steps in reverse order.
+class Undo {
+ public:
+  explicit Undo(std::function<void()> action) : action_(std::move(action)) {}
+  ~Undo() {
+    if (action_) action_();
+  }
+  Undo(const Undo&) = delete;
+  Undo& operator=(const Undo&) = delete;
+
+ private:
+  std::function<void()> action_;
 };
 
 class TerminalConsole : public Console {
@@ -39,43 +58,57 @@ class TerminalConsole : public Console {
 
  protected:
   void Present() override;
-  // Only a poll that follows an empty one blocks, so that reading away the
-  // waiting keys returns as soon as they are gone, while a waiting loop
-  // still sleeps between its looks.
-  void GatherKeys() override;
+  // Reads everything the terminal has sent. With `mayWait` and no key, blocks
+  // until a key comes, or, when the clock was read since the last poll,
+  // until its reading next changes: nothing the caller can see changes
+  // sooner, and a waiting screen costs no wake-ups.
+  void GatherKeys(bool mayWait) override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
 
  private:
-  void PresentCells();
-  void PresentTooSmall();
-  void RedrawAll();
   void Suspend();
   void Resize();
-  // Reads what the terminal sends within `timeoutMs` (less if a pending
-  // escape sequence times out sooner) and acts on signals.
-  void Gather(int timeoutMs);
-  void ReadInput();
-  void TakeDecoded(double now);
+  // Waits at most until `deadline` (monotonic seconds, negative: no limit)
+  // for input or a signal, then reads what came.
+  void AwaitInput(double deadline);
+  // Reads all the terminal has to give, with the time it was found empty.
+  void ReadWaiting();
+  void TakeDecoded(std::vector<DecodedKey> decoded);
   void HandleSignals();
   bool LargeEnough() const;
+  // Writes all of `bytes`, waiting for the terminal as long as it takes, but
+  // ends the program at once when a signal asks for it.
+  void Write(const std::string& bytes);
+  // Writes at the end: gives up after about a second, dropping output the
+  // terminal never took.
+  void WriteAtExit(const std::string& bytes);
+  void EnterScreen();
+  // On a terminal without an alternate screen, a program that ends on a
+  // blank screen leaves it blank (`clearScreen`).
+  void LeaveScreen(bool clearScreen);
+  bool ScreenIsBlank() const;
 
-  void* cursesScreen_ = nullptr;  // the curses SCREEN
-  ColourSupport support_;
-  bool utf8_;
+  ColourSupport support_ = ColourSupport::Monochrome;
+  bool utf8_ = false;
   KeyBuffer input_;
+  std::string enterScreen_, leaveScreen_;  // to the program's own screen and back
+  std::string crashRestore_;
+  // In the order of construction; each Undo puts back what the step before it did.
+  std::optional<Undo> description_;  // the terminfo entry loaded
+  int output_ = -1;                  // the terminal, opened again for writes that never block
+  std::optional<Undo> outputClosed_;
+  std::optional<Undo> signalsRestored_;
+  std::optional<Undo> settingsRestored_;
   std::unique_ptr<Speaker> speaker_;
-  std::array<Cell, CellScreen::Rows * CellScreen::Columns> shown_{};
-  bool shownValid_ = false;
+  std::optional<ScreenPainter> painter_;
+  std::optional<Undo> screenLeft_;  // the program's own screen (the alternate one where there is one)
   bool tooSmallShown_ = false;
-  bool lastPollFoundNothing_ = false;
+  bool clockRead_ = false;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  int shownCursor_ = -1;  // curses cursor visibility last set
   int terminalRows_ = 0;
   int terminalColumns_ = 0;
-  int pairsUsed_ = 0;
-  std::array<short, 16 * 8> pairOf_{};
 };
 
 }  // namespace knoopspel

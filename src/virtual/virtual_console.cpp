@@ -39,7 +39,7 @@ void VirtualConsole::Present() {
   if (onPresent) onPresent(presented_);
 }
 
-void VirtualConsole::GatherKeys() {
+void VirtualConsole::GatherKeys(bool) {
   Advance(PollStep);
   if (!HasKeys() && scheduled_.empty() && elapsed_ > lastScripted_ + idleLimit_)
     throw ScriptExhausted("the screen went on polling after the last scripted key");

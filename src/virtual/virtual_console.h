@@ -59,7 +59,7 @@ class VirtualConsole : public Console {
 
  protected:
   void Present() override;
-  void GatherKeys() override;
+  void GatherKeys(bool mayWait) override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;

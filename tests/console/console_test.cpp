@@ -75,6 +75,57 @@ const ToneCase ToneCases[] = {
     {440, std::nan(""), false},
 };
 
+TEST(KeyBuffer, HoldsFifteenKeysAndLosesTheRestUntilThereIsRoom) {
+  VirtualConsole console;
+  console.Type("abcdefghijklmnopqrst", 0, 0);  // 20 keys while nobody reads
+  console.Wait(0.1);
+  std::string read;
+  for (std::string key = console.ReadKey(); !key.empty(); key = console.ReadKey()) read += key;
+  EXPECT_EQ(read, "abcdefghijklmno");
+  console.Type("uv", console.Elapsed(), 0);
+  console.Wait(0.1);
+  EXPECT_EQ(console.ReadKey(), "u");
+  EXPECT_EQ(console.ReadKey(), "v");
+}
+
+// Records what each poll allowed the front end to do.
+class PollRecorder : public Console {
+ public:
+  std::string mayWait;  // one letter per poll: w may wait, n must not
+  std::string keys;     // keys to hand out, one per poll, ' ' for none
+
+  double Clock() override { return 0; }
+  bool IsMonochrome() const override { return false; }
+
+ protected:
+  void Present() override {}
+  void GatherKeys(bool wait) override {
+    mayWait += wait ? 'w' : 'n';
+    if (!keys.empty()) {
+      if (keys[0] != ' ') AddKey(std::string(1, keys[0]));
+      keys.erase(0, 1);
+    }
+  }
+  void QueueTone(double, double) override {}
+  void WaitForTones() override {}
+  void Sleep(double) override {}
+};
+
+TEST(KeyPolls, OnlyAReadAfterAnEmptyPollMayWait) {
+  PollRecorder console;
+  console.keys = "  a  b";
+  for (int i = 0; i < 6; ++i) console.ReadKey();
+  EXPECT_EQ(console.mayWait, "nwwnww");
+
+  // Discarding never waits: the key that comes next is the caller's.
+  PollRecorder discarding;
+  discarding.keys = "  x";
+  discarding.ReadKey();
+  EXPECT_FALSE(DiscardWaitingKeys(discarding));
+  EXPECT_EQ(discarding.ReadKey(), "x");
+  EXPECT_EQ(discarding.mayWait, "nnw") << "after the empty discard, the read may wait";
+}
+
 TEST(CheckTone, RejectsWhatNoSpeakerCanPlay) {
   for (const ToneCase& c : ToneCases) {
     SCOPED_TRACE(::testing::Message() << c.frequency << " Hz for " << c.ticks << " ticks");

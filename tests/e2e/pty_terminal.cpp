@@ -138,7 +138,9 @@ void PtyTerminal::StartChild(const Launch& launch) {
   if (pid_ == 0) {
     sigset_t none;
     sigemptyset(&none);
+    for (int blocked : launch.blockedSignals) sigaddset(&none, blocked);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int ignored : launch.ignoredSignals) signal(ignored, SIG_IGN);
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     const rlimit noCoreFiles{0, 0};  // the crash tests leave nothing behind
@@ -261,6 +263,20 @@ std::optional<int> PtyTerminal::WaitForExit(milliseconds timeout) {
     while (stderrPipe_ >= 0) ReadAvailable(100);  // to the end of what it wrote
   }
   return status_;
+}
+
+std::optional<int> PtyTerminal::WaitForExitUnread(milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (Running() && Clock::now() < deadline) usleep(5000);
+  return status_;
+}
+
+void PtyTerminal::Hangup() {
+  // The slave end kept for reading after the exit would keep the line up.
+  for (int* fd : {&master_, &slave_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
 }
 
 std::string PtyTerminal::Text(int row, int column, int length) const {

@@ -46,6 +46,8 @@ struct Launch {
       {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
   bool stdinIsTerminal = true;  // false: standard input is /dev/null
   bool captureStderr = false;   // true: standard error goes to StderrText()
+  std::vector<int> blockedSignals;  // blocked in the program from its start
+  std::vector<int> ignoredSignals;  // ignored from its start, as nohup does
 };
 
 // Describes a wait status for messages: "exited with 0", "killed by signal 15".
@@ -80,6 +82,11 @@ class PtyTerminal {
   bool WaitForQuiet(milliseconds quiet, milliseconds timeout);
   // Pumps until the program ends; its wait status, or nothing after `timeout`.
   std::optional<int> WaitForExit(milliseconds timeout);
+  // Waits for the end without reading anything the program writes, as a
+  // terminal that stopped reading would.
+  std::optional<int> WaitForExitUnread(milliseconds timeout);
+  // The terminal goes away: the program's side hangs up.
+  void Hangup();
   bool Running();
 
   // The screen, rows and columns from 1.

@@ -285,7 +285,7 @@ TEST_P(Ending, IsPromptAndRestoresTheTerminal) {
   if (c.bySignal) {
     terminal.Signal(c.signal);
   } else {
-    terminal.Send("\x03");
+    terminal.Send(c.signal == SIGQUIT ? "\x1c" : "\x03");
   }
   const std::optional<int> status = terminal.WaitForExit(2000ms);
   ASSERT_TRUE(status.has_value()) << "still running\n" << terminal.ScreenText();
@@ -301,6 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"CtrlCInTheAnswerField", " 1", ShowsAnswerField, false, SIGINT},
                       EndingCase{"SighupInTheMenu", " ", ShowsMenu, true, SIGHUP},
                       EndingCase{"SigquitInTheInstructions", " 2", ShowsInstructions, true, SIGQUIT},
+                      EndingCase{"SigusrOneInTheMenu", " ", ShowsMenu, true, SIGUSR1},
+                      EndingCase{"SigpipeAtTheTitle", "", AtTitle, true, SIGPIPE},
+                      EndingCase{"SigalrmInTheAnswerField", " 1", ShowsAnswerField, true, SIGALRM},
+                      EndingCase{"SigxcpuInTheInstructions", " 2", ShowsInstructions, true, SIGXCPU},
+                      EndingCase{"SigtrapInTheMenu", " ", ShowsMenu, true, SIGTRAP},
+                      EndingCase{"CtrlBackslashInTheMenu", " ", ShowsMenu, false, SIGQUIT},
                       EndingCase{"CrashInTheAnswerField", " 1", ShowsAnswerField, true, SIGSEGV},
                       EndingCase{"AbortInTheMenu", " ", ShowsMenu, true, SIGABRT}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -437,6 +443,214 @@ TEST(TerminalSession, AWrongMenuKeyBeepsAtOneHundredHertzForTwoTicks) {
   const testing::Sound beep = testing::FindSound(testing::ReadRecording(soundFile.Path()));
   EXPECT_NEAR(beep.frequency, 100, 1);
   EXPECT_NEAR(beep.Seconds(), 2 / ticks::PerSecond, 0.002);
+}
+
+// From the title to a screen, a settled key at a time.
+void GoTo(PtyTerminal& terminal, const std::string& keys, bool (*arrived)(const PtyTerminal&)) {
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  for (char key : keys) {
+    SETTLE(terminal);
+    terminal.Send(std::string(1, key));
+  }
+  WAIT_FOR(terminal, arrived(terminal));
+  SETTLE(terminal);
+}
+
+// The screen stays where it is for `length`, while the program reads on.
+void ExpectStays(PtyTerminal& terminal, bool (*shown)(const PtyTerminal&), milliseconds length) {
+  const Clock::time_point end = Clock::now() + length;
+  while (Clock::now() < end) {
+    terminal.Pump(10ms);
+    ASSERT_TRUE(shown(terminal)) << terminal.ScreenText();
+  }
+}
+
+void EndFromTheMenu(PtyTerminal& terminal) {
+  SETTLE(terminal);
+  terminal.Send("9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+}
+
+TEST(TerminalKeys, ASequenceSplitOverTwoWritesIsOneKey) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " 2", ShowsInstructions);
+  for (const char* rest : {"[B", "OA", "[1;5C"}) {
+    terminal.Send("\x1b");
+    usleep(5000);
+    terminal.Send(rest);
+  }
+  ExpectStays(terminal, ShowsInstructions, 400ms);
+  terminal.Send("\x1b");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  EndFromTheMenu(terminal);
+}
+
+// Every key beeps at the instructions, so a held arrow key soon fills the
+// tone queue and the program falls behind the terminal: its reads then cut
+// the sequences anywhere, and none of them may become an ESC.
+TEST(TerminalKeys, AHeldKeyBehindAFullToneQueueLeavesTheScreenWhereItIs) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " 2", ShowsInstructions);
+  for (int burst = 0; burst < 40; ++burst) {
+    terminal.Send(Repeat("\x1b[B", 30));
+    terminal.Pump(25ms);
+  }
+  ExpectStays(terminal, ShowsInstructions, 1000ms);
+}
+
+TEST(TerminalKeys, AFloodOfKeysIsAnsweredAgainWithinSeconds) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " 2", ShowsInstructions);
+  std::string paste;
+  for (int i = 0; paste.size() < 4096; ++i) paste += "de kat krabt de krullen van de trap " + std::to_string(i) + "\r";
+  terminal.Send(paste);
+  const Clock::time_point pasted = Clock::now();
+  bool back = false;
+  while (!back && Clock::now() - pasted < 8s) {
+    terminal.Send("\x1b");
+    back = terminal.WaitUntil([&] { return ShowsMenu(terminal); }, 500ms);
+  }
+  EXPECT_TRUE(back) << "still deaf 8 s after the paste\n" << terminal.ScreenText();
+}
+
+TEST(TerminalKeys, CtrlAEndsTheTitle) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, "", AtTitle);
+  terminal.Send("\x01");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+}
+
+// LF is Ctrl+J, which the field ignores; only CR is Enter.
+TEST(TerminalKeys, CtrlJInTheAnswerFieldIsNoEnter) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " 1", ShowsAnswerField);
+  const std::string field = terminal.RowText(17);
+  terminal.Send("\n");
+  ExpectStays(terminal, ShowsAnswerField, 500ms);
+  EXPECT_EQ(terminal.RowText(17), field);
+  EXPECT_EQ(terminal.ScreenText().find("FOUT"), std::string::npos) << terminal.ScreenText();
+  const int column = terminal.CursorColumn();
+  terminal.Send("q");
+  WAIT_FOR(terminal, terminal.Text(17, column, 1) == "Q");
+}
+
+bool ShowsBlankScreenAtTheTop(const PtyTerminal& t) {
+  for (int row = 1; row <= t.Rows(); ++row)
+    if (t.RowText(row) != std::string(t.Columns(), ' ')) return false;
+  return t.CursorRow() == 1 && t.CursorColumn() == 1;
+}
+
+class WithoutAlternateScreen : public ::testing::TestWithParam<const char*> {};
+
+// Wrong keys queue beeps, so the cleared screen must be there while they drain.
+TEST_P(WithoutAlternateScreen, TheProgramEndsOnAClearedScreen) {
+  Launch launch = Program();
+  launch.environment["TERM"] = GetParam();
+  PtyTerminal terminal(launch);
+  GoTo(terminal, " ", ShowsMenu);
+  ASSERT_FALSE(terminal.AlternateScreen());
+  terminal.Send("xxxxxxxxxxxx9");
+  WAIT_FOR(terminal, ShowsBlankScreenAtTheTop(terminal));
+  EXPECT_TRUE(terminal.Running()) << "the beeps should still be playing";
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  EXPECT_TRUE(ShowsBlankScreenAtTheTop(terminal)) << terminal.ScreenText();
+  EXPECT_TRUE(terminal.CursorVisible());
+  const ScreenCell cell = terminal.Cell(12, 40);
+  EXPECT_FALSE(cell.bold || cell.blink || cell.reverse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WithoutAlternateScreen, ::testing::Values("linux", "vt100", "vt220"),
+                         [](const auto& name) { return std::string(name.param); });
+
+// Repaints pile up in a terminal that does not read until its buffer is
+// full and the program's writes wait; SIGTERM still ends it at once.
+TEST(TerminalSignals, SigtermEndsTheProgramWhileTheTerminalDoesNotRead) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " ", ShowsMenu);
+  for (int i = 0; i < 60; ++i) {
+    terminal.Resize(i % 2 == 0 ? 26 : 25, 80);
+    usleep(10000);
+  }
+  const std::size_t before = terminal.BytesReceived();
+  terminal.Signal(SIGTERM);
+  const Clock::time_point sent = Clock::now();
+  const std::optional<int> status = terminal.WaitForExitUnread(3000ms);
+  ASSERT_TRUE(status.has_value()) << "still waiting for the terminal";
+  EXPECT_LT(Clock::now() - sent, 1500ms);
+  EXPECT_EQ(DescribeStatus(*status), "killed by signal 15");
+  EXPECT_EQ(terminal.BytesReceived(), before);
+  terminal.Resize(25, 80);
+  while (terminal.Pump(100ms)) {
+  }
+  ExpectTerminalRestored(terminal);
+}
+
+TEST(TerminalSignals, AHangupWithSighupBlockedEndsWithAFailure) {
+  Launch launch = Program();
+  launch.blockedSignals = {SIGHUP};
+  PtyTerminal terminal(launch);
+  GoTo(terminal, " ", ShowsMenu);
+  terminal.Hangup();
+  const std::optional<int> status = terminal.WaitForExitUnread(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(DescribeStatus(*status), "exited with 0");
+}
+
+TEST(TerminalSignals, AnIgnoredHangupSignalStaysIgnored) {
+  Launch launch = Program();
+  launch.ignoredSignals = {SIGHUP};
+  PtyTerminal terminal(launch);
+  GoTo(terminal, " ", ShowsMenu);
+  terminal.Signal(SIGHUP);
+  ExpectStays(terminal, ShowsMenu, 300ms);
+  EndFromTheMenu(terminal);
+}
+
+TEST(TerminalKeys, AMegabyteStringIsReadAwayAndTheKeyAfterItActedOn) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " ", ShowsMenu);
+  const Clock::time_point start = Clock::now();
+  terminal.Send("\x1b]0;" + std::string(1 << 20, 'x') + "\x07" + "2");
+  WAIT_FOR(terminal, ShowsInstructions(terminal));
+  EXPECT_LT(Clock::now() - start, 2s);
+}
+
+TEST(TerminalSession, AnOverlongTermIsQuotedShort) {
+  Launch launch = Program();
+  launch.environment["TERM"] = std::string(5000, 'q');
+  launch.captureStderr = true;
+  PtyTerminal terminal(launch);
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(DescribeStatus(*status), "exited with 1");
+  EXPECT_LT(terminal.StderrText().size(), 200u) << terminal.StderrText();
+  EXPECT_NE(terminal.StderrText().find("'qqqq"), std::string::npos) << terminal.StderrText();
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int number = 3; fields >> field && number <= 15; ++number)
+    if (number >= 14) ticks += std::stoll(field);
+  return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Only catches a loop that spins; bench/measure holds the real figure.
+TEST(TerminalSession, AnIdleAnswerFieldDoesNotSpin) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " 1", ShowsAnswerField);
+  const double before = CpuSeconds(terminal.Pid());
+  const Clock::time_point start = Clock::now();
+  while (Clock::now() - start < 3s) terminal.Pump(50ms);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_LT((CpuSeconds(terminal.Pid()) - before) / seconds, 0.10);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 using knoopspel::DecodedKey;
+using knoopspel::MaxSequenceBytes;
 using knoopspel::DecoderTiming;
 using knoopspel::KeyBuffer;
 using Kind = DecodedKey::Kind;
@@ -33,8 +34,10 @@ bool IsText(char c) { return c >= 0x20 && c <= 0x7e; }
 bool IsWellFormedKey(const std::string& key) {
   if (key.size() == 2) return key[0] == '\0';
   if (key.size() != 1) return false;
+  // Any character but NUL; the three control characters that the terminal
+  // keeps for itself never come as keys.
   const auto code = static_cast<std::uint8_t>(key[0]);
-  return code == 8 || code == 9 || code == 13 || code == 25 || code == 27 || code >= 32;
+  return code != 0 && code != 3 && code != 26 && code != 28 && code != 127;
 }
 
 void CheckResult(const DecodedKey& decoded) {
@@ -58,6 +61,9 @@ void CheckDecode(std::string_view bytes, double idle, std::size_t split, const D
     Require(!bytes.empty(), "empty input decoded");
     Require(decoded.consumed > 0 && decoded.consumed <= bytes.size(), "consumed out of range");
     if (decoded.kind == Kind::Key) Require(IsWellFormedKey(decoded.key), "malformed key");
+    else if (decoded.kind == Kind::Overlong)
+      Require(bytes.size() > MaxSequenceBytes && decoded.kept + decoded.consumed <= bytes.size(),
+              "a sequence cut short before it was long");
     else Require(decoded.key.empty(), "a key on a result that is not a key");
   }
   if (bytes.empty()) return;
@@ -76,10 +82,12 @@ void CheckDecode(std::string_view bytes, double idle, std::size_t split, const D
 
   // A result at idle 0 does not depend on the time, nor on the bytes after it.
   if (!Waits(timing)) return;
+  // An overlong sequence is still open, so it counts as waiting here.
+  auto decided = [](const DecodedKey& d) { return d.kind != Kind::NeedMore && d.kind != Kind::Overlong; };
   const DecodedKey atOnce = DecodeKey(bytes, 0, timing);
-  if (atOnce.kind != Kind::NeedMore && idle >= 0) Require(decoded == atOnce, "a decided result changed with time");
+  if (decided(atOnce) && idle >= 0) Require(decoded == atOnce, "a decided result changed with time");
   const DecodedKey prefix = DecodeKey(bytes.substr(0, split % (bytes.size() + 1)), 0, timing);
-  if (prefix.kind != Kind::NeedMore) Require(prefix == atOnce, "later bytes changed a decided result");
+  if (decided(prefix)) Require(prefix == atOnce, "later bytes changed a decided result");
 }
 
 // Every key the bytes make when they have all arrived and the delays passed.
@@ -112,6 +120,7 @@ void CheckBuffer(const std::vector<Chunk>& chunks, const DecoderTiming& timing) 
       Require(deadline < 0 || deadline > now - 1e-6, "a deadline already past after Take");
     }
     buffer.Add(chunk.bytes, now);
+    Require(buffer.Pending() <= MaxSequenceBytes, "pending bytes beyond the bound");
     const double deadline = buffer.Deadline();
     Require(deadline < 0 || deadline >= now, "a deadline before the last bytes");
   }
@@ -131,6 +140,9 @@ void CheckBuffer(const std::vector<Chunk>& chunks, const DecoderTiming& timing) 
     whole += chunk.bytes;
     pieces.Add(chunk.bytes, 0);
   }
+  // A sequence cut down while it arrives may end differently from the whole
+  // one; only inputs short of the bound must agree exactly.
+  if (whole.size() > MaxSequenceBytes) return;
   const auto expected = DecodeAll(whole, timing);
   Require(pieces.Take(Later(timing)) == expected, "splitting one read changed the keys");
   KeyBuffer once(timing);

@@ -20,6 +20,12 @@ const std::string Esc = "\x1b";
 const std::string Csi = "\x1b[";
 const std::string Ss3 = "\x1bO";
 
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
 DecodedKey Char(char c, std::size_t consumed = 1) { return {Kind::Key, consumed, std::string(1, c)}; }
 DecodedKey Scan(std::uint8_t code, std::size_t consumed) { return {Kind::Key, consumed, keys::Extended(code)}; }
 DecodedKey Unknown(std::size_t consumed) { return Scan(keys::Unknown, consumed); }
@@ -27,7 +33,7 @@ DecodedKey Dropped(std::size_t consumed) { return {Kind::Dropped, consumed, {}};
 DecodedKey Waits() { return {}; }
 
 std::string Describe(const DecodedKey& d) {
-  const char* kinds[] = {"NeedMore", "Key", "Dropped", "Interrupt", "Suspend"};
+  const char* kinds[] = {"NeedMore", "Key", "Dropped", "Interrupt", "Suspend", "Quit", "Overlong"};
   std::string text = kinds[static_cast<int>(d.kind)];
   text += " consumed " + std::to_string(d.consumed);
   if (keys::IsExtended(d.key)) text += " scan " + std::to_string(static_cast<std::uint8_t>(d.key[1]));
@@ -66,7 +72,7 @@ const std::vector<DecodeCase> Cases = {
     {"\x7f", 0, Char(8)},
     {"\x08", 0, Char(8)},
     {"\r", 0, Char(13)},
-    {"\n", 0, Char(13)},
+    {"\n", 0, Char(10)},  // Ctrl+J, not Enter
     {"\t", 0, Char(9)},
     {"\x19", 0, Char(25)},
     {" ", 0, Char(' ')},
@@ -77,10 +83,13 @@ const std::vector<DecodeCase> Cases = {
     {"ab", 0, Char('a')},
     {"\x03", 0, {Kind::Interrupt, 1, {}}},
     {"\x1a", 0, {Kind::Suspend, 1, {}}},
-    {std::string(1, '\0'), 0, Dropped(1)},
-    {"\x01", 0, Dropped(1)},
-    {"\x11", 0, Dropped(1)},
-    {"\x1f", 0, Dropped(1)},
+    {"\x1c", 0, {Kind::Quit, 1, {}}},
+    {std::string(1, '\0'), 0, Unknown(1)},
+    {"\x01", 0, Char(1)},
+    {"\x11", 0, Char(17)},   // Ctrl+Q, which the terminal must not take for flow control
+    {"\x13", 0, Char(19)},   // Ctrl+S
+    {"\x1f", 0, Char(31)},
+    {Esc + "\x1c", 0, {Kind::Quit, 2, {}}},
 
     // UTF-8: code page 437 characters, others dropped, broken or incomplete ones.
     {"\xc3\xa9", 0, Char('\x82', 2)},      // é
@@ -92,8 +101,8 @@ const std::vector<DecodeCase> Cases = {
     {"\xc2\xbd", 0, Char('\xab', 2)},      // ½
     {"\xe2\x96\x91", 0, Char('\xb0', 3)},  // ░
     {"\xc3\xa9x", 0, Char('\x82', 2)},
-    {"\xe2\x82\xac", 0, Dropped(3)},          // €
-    {"\xf0\x9f\x98\x80", 0, Dropped(4)},      // an emoji
+    {"\xe2\x82\xac", 0, Unknown(3)},          // €: no code-page-437 glyph
+    {"\xf0\x9f\x98\x80", 0, Unknown(4)},      // an emoji
     {"\xc3", 0, Waits()},
     {"\xc3", 0.199, Waits()},
     {"\xc3", 0.2, Dropped(1)},
@@ -426,9 +435,9 @@ TEST(KeyBuffer, HandsOutEveryKeyOfOneReadInOrder) {
   KeyBuffer buffer;
   buffer.Add("a" + Csi + "A\r\xc3\xa9\xe2\x82\xac" + Csi + "24;80R\x03" + Ss3 + "P", 1.0);
   const std::vector<std::string> expected = {
-      "a", keys::Extended(keys::Up), "\r", "\x82", keys::Extended(keys::Unknown),
+      "a", keys::Extended(keys::Up), "\r", "\x82", keys::Extended(keys::Unknown), keys::Extended(keys::Unknown),
       Describe({Kind::Interrupt, 1, {}}), keys::Extended(keys::F1)};
-  EXPECT_EQ(KeysOf(buffer.Take(1.0)), expected);  // the euro sign is dropped unseen
+  EXPECT_EQ(KeysOf(buffer.Take(1.0)), expected);
   EXPECT_TRUE(buffer.Take(5.0).empty());
   EXPECT_LT(buffer.Deadline(), 0);
 }
@@ -464,13 +473,65 @@ TEST(KeyBuffer, DropsAStalledSequenceWhole) {
 TEST(KeyBuffer, TellsASlowEscFromAltEvenWhenTakenLate) {
   KeyBuffer slow;
   slow.Add(Esc, 0.0);
-  slow.Add("x", 0.5);
-  EXPECT_EQ(KeysOf(slow.Take(0.5)), (std::vector<std::string>{"\x1b", "x"}));
+  EXPECT_TRUE(slow.TakeReady().empty());
+  slow.Take(0.01);     // seen quiet, but not for long enough
+  slow.Add("x", 0.5);  // only now read: it may have waited unread since 0.01
+  EXPECT_EQ(KeysOf(slow.Take(0.5)), std::vector<std::string>{keys::Extended(45)});
 
-  KeyBuffer fast;
-  fast.Add(Esc, 0.0);
-  fast.Add("x", 0.01);
-  EXPECT_EQ(KeysOf(fast.Take(0.5)), std::vector<std::string>{keys::Extended(45)});
+  KeyBuffer seenQuiet;
+  seenQuiet.Add(Esc, 0.0);
+  EXPECT_EQ(KeysOf(seenQuiet.Take(0.03)), std::vector<std::string>{"\x1b"});
+  seenQuiet.Add("x", 0.5);
+  EXPECT_EQ(KeysOf(seenQuiet.Take(0.5)), std::vector<std::string>{"x"});
+}
+
+// A program busy for seconds (a full tone queue) reads a held key's
+// sequences in pieces cut anywhere: with no pause ever seen, none of them
+// falls apart into ESC and text, however late the pieces are read.
+TEST(KeyBuffer, BytesThatWaitedUnreadAreNoPause) {
+  const std::string held = Repeat(Csi + "C", 40);
+  for (std::size_t cut = 1; cut < 12; ++cut) {
+    KeyBuffer buffer;
+    std::vector<std::string> keys;
+    double now = 0;
+    for (std::size_t at = 0; at < held.size(); at += cut) {
+      buffer.Add(held.substr(at, cut), now);
+      for (const std::string& key : KeysOf(buffer.TakeReady())) keys.push_back(key);
+      now += 2.0;  // busy between reads
+    }
+    for (const std::string& key : KeysOf(buffer.Take(now))) keys.push_back(key);
+    EXPECT_EQ(keys, std::vector<std::string>(40, keys::Extended(keys::Right))) << "reads of " << cut;
+  }
+}
+
+TEST(KeyBuffer, ALongStringStaysBoundedAndEndsAsOneUnknownKey) {
+  for (const std::string& opening : {Esc + "]", Esc + "P", Csi, Esc + Csi}) {
+    SCOPED_TRACE(Readable(opening));
+    const std::string closing = opening.back() == '[' ? "m" : "\x1b\\";
+    const std::string filler = opening.back() == '[' ? "1;" : "x";
+    KeyBuffer buffer;
+    buffer.Add(opening, 0);
+    double now = 0;
+    std::size_t largest = 0;
+    for (int read = 0; read < 2000; ++read) {
+      buffer.Add(Repeat(filler, 300 / static_cast<int>(filler.size())), now += 0.001);
+      EXPECT_TRUE(buffer.Take(now).empty());
+      largest = std::max(largest, buffer.Pending());
+    }
+    EXPECT_LE(largest, MaxSequenceBytes + 300);
+    buffer.Add(closing + "q", now);
+    const std::vector<std::string> expected = {keys::Extended(keys::Unknown), "q"};
+    EXPECT_EQ(KeysOf(buffer.Take(now)), expected);
+  }
+}
+
+TEST(KeyBuffer, ALongStringThatStallsIsDroppedAndTextAfterItIsText) {
+  KeyBuffer buffer;
+  buffer.Add(Esc + "]" + std::string(5000, 'x'), 0);
+  EXPECT_TRUE(buffer.Take(0.1).empty());
+  EXPECT_TRUE(buffer.Take(0.3).empty());
+  buffer.Add("ab", 1.0);
+  EXPECT_EQ(KeysOf(buffer.Take(1.0)), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(KeyBuffer, DeadlineIsNowWhileAKeyIsReady) {
