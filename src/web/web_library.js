@@ -29,7 +29,7 @@ mergeInto(LibraryManager.library, {
       page.notice = document.getElementById('ended');
       page.test = {
         rows: [], colours: null, cursor: null, presents: 0,
-        tonesHanded: 0, tonesSounded: 0, tones: [], words: '', drawn: 0,
+        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, tones: [], words: '', drawn: 0,
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; }
       };
       window.knoopspelTest = page.test;
@@ -255,6 +255,7 @@ mergeInto(LibraryManager.library, {
   knoopspel_wait: function(ms, wakeOnKey) {
     return Asyncify.handleSleep(function(wakeUp) {
       var page = KnoopspelPage;
+      if (wakeOnKey) page.test.idleWaits++;
       if (wakeOnKey && page.keys.length) {
         wakeUp();
         return;
