@@ -226,6 +226,7 @@ mergeInto(LibraryManager.library, {
     page.image.data.set(HEAPU8.subarray(pixels, pixels + page.ImageWidth * page.ImageHeight * 4));
     page.context2d.putImageData(page.image, 0, 0);
     page.test.drawn++;
+    page.test.drawnAt = performance.now();
   },
 
   // The presented cells for the tests: rows as text, attributes, cursor.
