@@ -101,18 +101,17 @@ void WebConsole::GatherKeys() {
   lastPollFoundNothing_ = !HasKeys();
 }
 
-void WebConsole::PauseUntil(double until, bool wakeOnKey) {
+void WebConsole::PauseUntil(double until) {
   for (double now = Now(); now < until; now = Now()) {
     double next = until;
     if (blinks_) next = std::min(next, NextBlinkChange(now));
-    knoopspel_wait(std::max(0.0, (next - now) * 1000.0), wakeOnKey ? 1 : 0);
+    knoopspel_wait(std::max(0.0, (next - now) * 1000.0), 0);
     RedrawIfBlinked();
-    if (wakeOnKey) return;
   }
 }
 
 // Keys typed meanwhile stay queued, in order, on the page until the next poll.
-void WebConsole::Sleep(double seconds) { PauseUntil(Now() + seconds, false); }
+void WebConsole::Sleep(double seconds) { PauseUntil(Now() + seconds); }
 
 void WebConsole::QueueTone(double frequency, double ticks) {
   auto forgetFinished = [&](double now) {
@@ -120,7 +119,7 @@ void WebConsole::QueueTone(double frequency, double ticks) {
   };
   forgetFinished(Now());
   while (queuedEnds_.size() >= ToneQueuePlaces) {
-    PauseUntil(queuedEnds_.front(), false);
+    PauseUntil(queuedEnds_.front());
     forgetFinished(Now());
   }
   const double now = Now();
@@ -132,7 +131,7 @@ void WebConsole::QueueTone(double frequency, double ticks) {
 }
 
 void WebConsole::WaitForTones() {
-  PauseUntil(queueEnd_, false);
+  PauseUntil(queueEnd_);
   queuedEnds_.clear();
 }
 

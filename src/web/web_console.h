@@ -43,8 +43,9 @@ class WebConsole : public Console {
   // Page time in seconds (monotonic).
   static double Now();
   void TakeKeys();
-  // Waits until `until` (page seconds), redrawing at every blink change.
-  void PauseUntil(double until, bool wakeOnKey);
+  // Waits until `until` (page seconds), redrawing at every blink change;
+  // keys typed meanwhile wait on the page.
+  void PauseUntil(double until);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
   void Draw(BlinkPhase phase);

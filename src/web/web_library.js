@@ -29,7 +29,7 @@ mergeInto(LibraryManager.library, {
       page.notice = document.getElementById('ended');
       page.test = {
         rows: [], colours: null, cursor: null, presents: 0,
-        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, tones: [], words: '', drawn: 0,
+        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, keysSeen: [], tones: [], words: '', drawn: 0,
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; }
       };
       window.knoopspelTest = page.test;
@@ -137,6 +137,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (code === null) return;
+      page.test.keysSeen.push(code);
       page.keys.push(code);
       page.wake();
     },

@@ -242,6 +242,41 @@ test('the browser does not act on F1, Backspace, arrows, Tab and ESC', async () 
   await page.close();
 });
 
+// Keys as the page hands them to the console: characters as Unicode code
+// points, extended keys as 0x200000 + their PC scan code.
+test('keydown gives the PC keys, with Shift, Ctrl and Alt', async () => {
+  const Ext = 0x200000;
+  const cases = [
+    ['a', 0x61], ['Shift+KeyA', 0x41], ['é', 0xe9], ['Enter', 13], ['NumpadEnter', 13], ['Backspace', 8],
+    ['Tab', 9], ['Escape', 27], ['Control+KeyY', 25],
+    ['F1', Ext + 59], ['F10', Ext + 68], ['Shift+F1', Ext + 84], ['Control+F2', Ext + 95], ['Alt+F3', Ext + 106],
+    ['F11', Ext + 133], ['Shift+F12', Ext + 136],
+    ['ArrowLeft', Ext + 75], ['Shift+ArrowRight', Ext + 77], ['Control+ArrowLeft', Ext + 115],
+    ['Alt+ArrowUp', Ext + 152], ['Control+ArrowDown', Ext + 145], ['Home', Ext + 71], ['Control+End', Ext + 117],
+    ['PageUp', Ext + 73], ['Alt+PageDown', Ext + 161], ['Insert', Ext + 82], ['Control+Delete', Ext + 147],
+    ['Shift+Tab', Ext + 15], ['Control+Tab', Ext + 148],
+    ['Alt+KeyQ', Ext + 16], ['Alt+KeyL', Ext + 38], ['Alt+KeyM', Ext + 50], ['Alt+Digit1', Ext + 120],
+    ['Alt+Digit0', Ext + 129], ['Alt+Minus', Ext + 130],
+  ];
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await page.evaluate(() => { window.knoopspelTest.keysSeen.length = 0; });
+  // é as a French keyboard types it: the key of the 2, no Shift.
+  const session = await page.context().newCDPSession(page);
+  for (const [key] of cases) {
+    if (key !== 'é') {
+      await press(page, key);
+      continue;
+    }
+    for (const type of ['keyDown', 'keyUp'])
+      await session.send('Input.dispatchKeyEvent', { type, key, code: 'Digit2', text: type === 'keyDown' ? key : undefined });
+  }
+  const seen = await page.evaluate(() => window.knoopspelTest.keysSeen);
+  assert.deepEqual(seen.map((code, i) => [cases[i] ? cases[i][0] : '?', code]), cases);
+  await page.close();
+});
+
 test('the page draws only when the cells change or a blink turns', async () => {
   const page = await openTitle(browser, server);
   const drawn = () => page.evaluate(() => window.knoopspelTest.drawn);
