@@ -190,23 +190,30 @@ mergeInto(LibraryManager.library, {
         oscillator.start(start / 1000 + run.offset);
       }
       var from = start / 1000 + run.offset, to = end / 1000 + run.offset;
-      var param = run.gain.gain;
+      var param = run.gain.gain, ramp = page.RampSeconds, peak = page.ToneGain;
       var audible = frequency <= audio.sampleRate / 2;
-      // Take back the fade that would have ended the run at the previous tone.
-      if (continues && run.end > 0) param.cancelScheduledValues(run.end - page.RampSeconds);
+      // Take back the fade that would have ended the run with the tone before.
+      if (continues && run.end > 0) {
+        param.cancelScheduledValues(run.end - ramp);
+        param.setValueAtTime(run.audible ? peak : 0, run.end - ramp);
+      }
+      // The sound fades in and out only where it meets silence.
       if (audible) {
         run.oscillator.frequency.setValueAtTime(frequency, from);
-        if (!run.audible) {
+        var fadeIn = !run.audible;
+        if (fadeIn) {
           param.setValueAtTime(0, from);
-          param.linearRampToValueAtTime(page.ToneGain, from + page.RampSeconds);
-        } else if (continues && run.end > 0) {
-          param.setValueAtTime(page.ToneGain, run.end - page.RampSeconds);
+          param.linearRampToValueAtTime(peak, from + ramp);
         }
-        param.setValueAtTime(page.ToneGain, Math.max(from, to - page.RampSeconds));
-        param.linearRampToValueAtTime(0, to);
+        var hold = Math.max(to - ramp, fadeIn ? from + ramp : from);
+        param.setValueAtTime(peak, hold);
+        param.linearRampToValueAtTime(0, Math.max(to, hold));
       } else {
-        if (run.audible) param.linearRampToValueAtTime(0, from + page.RampSeconds);
-        param.setValueAtTime(0, to);
+        if (run.audible) {
+          param.setValueAtTime(peak, from);
+          param.linearRampToValueAtTime(0, from + ramp);
+        }
+        param.setValueAtTime(0, Math.max(to, run.audible ? from + ramp : from));
       }
       run.audible = audible;
       run.end = to;
