@@ -213,6 +213,88 @@ test('the first key starts the audio; the menu beeps at 100 Hz for 2 ticks', asy
   await page.close();
 });
 
+// Listens in on what the page sends to the loudspeaker: every node that
+// connects to the audio destination also feeds a recorder, which keeps every
+// block from the first that is not silent.
+function recordAudio() {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode) {
+      const context = this.context;
+      if (!context.recorder) {
+        context.recorder = context.createScriptProcessor(1024, 1, 1);
+        window.recorded = { rate: context.sampleRate, blocks: [] };
+        context.recorder.onaudioprocess = (event) => {
+          const samples = event.inputBuffer.getChannelData(0);
+          if (window.recorded.blocks.length > 0 || samples.some((x) => Math.abs(x) > 1e-4))
+            window.recorded.blocks.push(Array.from(samples));
+        };
+        connect.call(context.recorder, context.destination);
+      }
+      connect.call(this, context.recorder);
+    }
+    return result;
+  };
+}
+
+// The sound in the recording: where it starts and ends, its longest silence
+// in between, its peak, and its frequency from the crossings of zero.
+async function recordedSound(page) {
+  const { rate, blocks } = await page.evaluate(() => window.recorded);
+  assert.equal(blocks.length > 0, true, 'nothing was heard');
+  const samples = blocks.flat();
+  const loud = (x) => Math.abs(x) > 0.01;
+  const first = samples.findIndex(loud);
+  let last = samples.length - 1;
+  while (!loud(samples[last])) --last;
+  let gap = 0, quiet = 0, crossings = 0, peak = 0;
+  for (let i = first; i <= last; ++i) {
+    const x = samples[i];
+    quiet = loud(x) ? 0 : quiet + 1;
+    gap = Math.max(gap, quiet);
+    peak = Math.max(peak, Math.abs(x));
+    if (i > first && Math.sign(x) !== Math.sign(samples[i - 1]) && loud(x)) ++crossings;
+  }
+  const seconds = (last - first + 1) / rate;
+  return { seconds, gap: gap / rate, peak, frequency: crossings / 2 / seconds };
+}
+
+test('the loudspeaker gets the beep and the tune of a right answer as square waves', { timeout: 60000 }, async () => {
+  const page = await (async () => {
+    const p = await browser.newPage();
+    await p.addInitScript(recordAudio);
+    p.problems = [];
+    await p.goto(`http://127.0.0.1:${server.address().port}/`);
+    await waitForRow(p, 14, /Druk op een willekeurige toets/);
+    return p;
+  })();
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, 'x');
+  await page.waitForTimeout(400);
+  // The beep: 100 Hz for 2 ticks at the synthesiser's level.
+  const beep = await recordedSound(page);
+  assert.equal(Math.abs(beep.seconds - 2 / 18.2065) < 0.01, true, `the beep lasts ${beep.seconds} s`);
+  assert.equal(Math.abs(beep.frequency - 100) < 10, true, `the beep is at ${beep.frequency} Hz`);
+  assert.equal(beep.peak > 0.2 && beep.peak < 0.35, true, `the beep peaks at ${beep.peak}`);
+
+  // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
+  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  await press(page, '1');
+  await waitForField(page, 1);
+  const answer = commonPart((await screen(page)).rows, words);
+  await page.keyboard.type(answer);
+  await page.evaluate(() => { window.recorded.blocks = []; });
+  await press(page, 'Enter');
+  await waitForRow(page, 19, /GOED!/, { during: true });
+  await page.waitForTimeout(900);
+  const tune = await recordedSound(page);
+  assert.equal(Math.abs(tune.seconds - 10 / 18.2065) < 0.02, true, `the tune lasts ${tune.seconds} s`);
+  assert.equal(tune.gap < 0.002, true, `a silence of ${tune.gap} s inside the tune`);
+  await page.close();
+});
+
 test('?silent hands no tone to the audio', async () => {
   const page = await openTitle(browser, server, '?silent');
   await press(page, 'Space');
