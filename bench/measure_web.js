@@ -1,0 +1,92 @@
+// The page's timings in headless Chromium; run by bench/measure-web.
+//   node bench/measure_web.js [--seconds N]   (idle stretch, 5 s unless told)
+'use strict';
+const path = require('node:path');
+const web = require(path.join(__dirname, '../tests/web/page.js'));
+
+const argumentAt = process.argv.indexOf('--seconds');
+const IdleSeconds = argumentAt > 0 ? Number(process.argv[argumentAt + 1]) : 5;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The share of one core the page's main thread used over `seconds`.
+async function idleCpu(page, seconds) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const start = await busy();
+  const wallStart = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  const used = (await busy()) - start;
+  await session.detach();
+  return (100 * used) / ((Date.now() - wallStart) / 1000);
+}
+
+async function main() {
+  const server = await web.startServer();
+  const browser = await web.launch();
+  try {
+    // Navigation to the complete title: the moment of the draw that showed it.
+    const loads = [];
+    for (let i = 0; i < 5; ++i) {
+      const page = await web.openTitle(browser, server);
+      loads.push(await page.evaluate(() => window.knoopspelTest.drawnAt));
+      await page.close();
+    }
+    console.log(`navigation to the complete title: median ${median(loads).toFixed(0)} ms ` +
+                `(of ${loads.map((v) => v.toFixed(0)).join(', ')})`);
+
+    const page = await web.openTitle(browser, server);
+    console.log(`CPU idle at the title: ${(await idleCpu(page, IdleSeconds)).toFixed(2)} % of a core`);
+    await page.keyboard.press('Space');
+    await web.waitForRow(page, 16, /Maak Uw keuze/);
+    await page.keyboard.press('1');
+    await web.waitFor(page, () => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17,
+                      null, 'the answer field');
+    console.log(`CPU idle in the answer field: ${(await idleCpu(page, IdleSeconds)).toFixed(2)} % of a core`);
+
+    // Key press to changed pixels: from the keydown's time stamp to the
+    // putImageData that showed the typed letter, and to the next frame.
+    await page.evaluate(() => {
+      window.keyAt = 0;
+      window.addEventListener('keydown', (e) => { window.keyAt = e.timeStamp; });
+    });
+    const drawn = [];
+    const framed = [];
+    for (let i = 0; i < 20; ++i) {
+      const before = await page.evaluate(() => window.knoopspelTest.rows[16]);
+      await page.keyboard.press(i % 2 ? 'Backspace' : 'A');
+      await page.waitForFunction((b) => window.knoopspelTest.rows[16] !== b, before, { polling: 5 });
+      const [toDraw, toFrame] = await page.evaluate(() => new Promise((resolve) => {
+        const drawAt = window.knoopspelTest.drawnAt;
+        requestAnimationFrame(() => resolve([drawAt - window.keyAt, performance.now() - window.keyAt]));
+      }));
+      drawn.push(toDraw);
+      framed.push(toFrame);
+      await page.waitForTimeout(60);
+    }
+    console.log(`key press to changed pixels: median ${median(drawn).toFixed(1)} ms to putImageData, ` +
+                `max ${Math.max(...drawn).toFixed(1)} ms; ${median(framed).toFixed(1)} ms to the next frame`);
+
+    // The end prompt: answer every pair by F1.
+    for (let pair = 1; pair <= 10; ++pair) {
+      await web.waitFor(page, (n) => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17 &&
+                                     Number(window.knoopspelTest.rows[20].slice(15, 21).trim()) === n,
+                        pair, `pair ${pair}`, { timeout: 30000 });
+      await page.keyboard.press('F1');
+    }
+    await web.waitForRow(page, 24, /Druk op ESCAPE/, { timeout: 30000 });
+    console.log(`CPU idle at the end prompt: ${(await idleCpu(page, IdleSeconds)).toFixed(2)} % of a core`);
+    await page.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

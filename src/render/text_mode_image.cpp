@@ -1,0 +1,84 @@
+#include "render/text_mode_image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/console_font.h"
+
+namespace knoopspel {
+
+static_assert(GlyphWidth == CellWidth && GlyphHeight == CellHeight);
+
+namespace {
+
+bool Blinks(const Cell& cell) { return cell.foreground >= 16; }
+
+// The column of the cursor's cell: after a write that filled a row the
+// cursor waits past its end, on the row's last cell.
+int CursorCellColumn(const CellScreen& screen) { return std::min(screen.CursorColumn(), CellScreen::Columns); }
+
+}  // namespace
+
+BlinkPhase BlinkPhaseAt(double seconds) {
+  const auto frame = static_cast<long long>(std::floor(seconds * BlinkFrameRate));
+  return BlinkPhase{(frame / TextBlinkFrames) % 2 == 0, (frame / CursorBlinkFrames) % 2 == 0};
+}
+
+double NextBlinkChange(double seconds) {
+  const double frames = std::floor(seconds * BlinkFrameRate / CursorBlinkFrames) + 1;
+  return frames * CursorBlinkFrames / BlinkFrameRate;
+}
+
+CellColours ColoursOf(const Cell& cell, bool monochrome) {
+  const int colour = cell.foreground & 15;
+  const int background = cell.background & 7;
+  if (!monochrome) return CellColours{TextModePalette[colour], TextModePalette[background]};
+  if (background == 7)
+    return CellColours{colour == 7 ? PhosphorNormal : PhosphorOff, PhosphorNormal};
+  if (colour == 0 || colour == background) return CellColours{PhosphorOff, PhosphorOff};
+  return CellColours{colour >= 8 ? PhosphorBright : PhosphorNormal, PhosphorOff};
+}
+
+bool ScreenBlinks(const CellScreen& screen) {
+  if (screen.CursorVisible()) return true;
+  for (int row = 1; row <= CellScreen::Rows; ++row)
+    for (int column = 1; column <= CellScreen::Columns; ++column)
+      if (Blinks(screen.At(row, column))) return true;
+  return false;
+}
+
+void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,
+                std::uint32_t* pixels) {
+  const Cell& cell = screen.At(row, column);
+  const CellColours colours = ColoursOf(cell, monochrome);
+  const bool glyphShown = !Blinks(cell) || phase.textShown;
+  const bool cursorHere = screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row &&
+                          CursorCellColumn(screen) == column;
+  const std::uint8_t* glyph = ConsoleFont[cell.glyph];
+  std::uint32_t* topLeft = pixels + static_cast<std::size_t>(row - 1) * CellHeight * ImageWidth +
+                           static_cast<std::size_t>(column - 1) * CellWidth;
+  for (int line = 0; line < CellHeight; ++line) {
+    std::uint32_t* out = topLeft + static_cast<std::size_t>(line) * ImageWidth;
+    const bool underline = cursorHere && line >= CursorFirstLine && line <= CursorLastLine;
+    const unsigned bits = underline ? 0xFFu : glyphShown ? glyph[line] : 0u;
+    for (int x = 0; x < CellWidth; ++x) out[x] = (bits & (0x80u >> x)) ? colours.glyph : colours.background;
+  }
+}
+
+void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels) {
+  for (int row = 1; row <= CellScreen::Rows; ++row)
+    for (int column = 1; column <= CellScreen::Columns; ++column)
+      RenderCell(screen, row, column, monochrome, phase, pixels);
+}
+
+void ToRgbaBytes(const std::uint32_t* pixels, std::size_t count, std::uint8_t* bytes) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t pixel = pixels[i];
+    bytes[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
+    bytes[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
+    bytes[4 * i + 2] = static_cast<std::uint8_t>(pixel);
+    bytes[4 * i + 3] = static_cast<std::uint8_t>(pixel >> 24);
+  }
+}
+
+}  // namespace knoopspel

@@ -1,0 +1,81 @@
+#pragma once
+// The text screen as a PC's text mode shows it: 80 x 25 cells of 8 x 16
+// pixels from the console font, the 16 text-mode colours, blinking text and
+// the underline cursor. A pure function of the cells, so that every
+// front end that shows pixels (the window, the page) draws the same image
+// and the tests can look at it without a display.
+//
+// Pixels are 32-bit values 0xAARRGGBB (alpha always 0xFF), row by row from
+// the top left, ImageWidth to a row: SDL's ARGB8888. A canvas that wants
+// RGBA bytes swaps red and blue (ToRgbaBytes).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/cell_screen.h"
+
+namespace knoopspel {
+
+inline constexpr int CellWidth = 8;
+inline constexpr int CellHeight = 16;
+inline constexpr int ImageWidth = CellScreen::Columns * CellWidth;   // 640
+inline constexpr int ImageHeight = CellScreen::Rows * CellHeight;    // 400
+inline constexpr std::size_t ImagePixels = std::size_t{ImageWidth} * ImageHeight;
+
+// The cursor is an underline on these scan lines of its cell, counted from 0 at the top.
+inline constexpr int CursorFirstLine = 14;
+inline constexpr int CursorLastLine = 15;
+
+// The standard text-mode palette, colours 0-15.
+inline constexpr std::array<std::uint32_t, 16> TextModePalette = {
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+
+// The monochrome display: a green phosphor with three shades. A cell on
+// background 7 is reversed (dark glyph on normal phosphor); otherwise the
+// glyph glows normal, or bright for colours 8-15, on black. A glyph in its
+// cell's own background colour (or colour 0 outside reverse) is not seen.
+inline constexpr std::uint32_t PhosphorOff = 0xFF000000;
+inline constexpr std::uint32_t PhosphorNormal = 0xFF30B040;
+inline constexpr std::uint32_t PhosphorBright = 0xFF90FF90;
+
+// Which half of each blink the image shows: text with a blinking colour
+// (foreground 16-31) and the cursor (when the screen shows one).
+struct BlinkPhase {
+  bool textShown = true;
+  bool cursorShown = true;
+  bool operator==(const BlinkPhase&) const = default;
+};
+
+// The text-mode rhythm at 70 frames a second: blinking text 16 frames on and
+// 16 off (229 ms each), the cursor twice as fast. `seconds` counts from any
+// fixed moment; the phase starts with both shown.
+inline constexpr double BlinkFrameRate = 70.0;
+inline constexpr int TextBlinkFrames = 16;
+inline constexpr int CursorBlinkFrames = 8;
+BlinkPhase BlinkPhaseAt(double seconds);
+// The first moment after `seconds` at which the cursor's phase (and so
+// perhaps the text's) changes.
+double NextBlinkChange(double seconds);
+
+// The colours a cell is drawn in: its glyph's and its background's.
+struct CellColours {
+  std::uint32_t glyph;
+  std::uint32_t background;
+};
+CellColours ColoursOf(const Cell& cell, bool monochrome);
+
+// Whether the image depends on the blink phase: a blinking cell or a
+// visible cursor.
+bool ScreenBlinks(const CellScreen& screen);
+
+// Draws the whole screen into `pixels` (ImagePixels values).
+void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels);
+// Draws one cell (rows and columns from 1), with the cursor if it is there.
+void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,
+                std::uint32_t* pixels);
+
+// 0xAARRGGBB pixels as bytes R, G, B, A, as a canvas's ImageData holds them.
+void ToRgbaBytes(const std::uint32_t* pixels, std::size_t count, std::uint8_t* bytes);
+
+}  // namespace knoopspel

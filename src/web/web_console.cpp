@@ -1,0 +1,145 @@
+#include "web/web_console.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/cp437.h"
+#include "console/keys.h"
+
+// The page's side, in web_library.js.
+extern "C" {
+void knoopspel_show(const std::uint8_t* rgba);
+void knoopspel_publish(const char* text, const std::uint8_t* attributes, int cursorRow, int cursorColumn,
+                       int cursorVisible);
+int knoopspel_next_key();
+void knoopspel_wait(double ms, int wakeOnKey);
+double knoopspel_clock();
+void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
+void knoopspel_await_restart();
+}
+
+namespace knoopspel {
+
+namespace {
+
+constexpr double IdleWaitMs = 20;
+constexpr int ExtendedKey = 0x200000;
+
+}  // namespace
+
+WebConsole::WebConsole(const WebOptions& options)
+    : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {}
+
+double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
+
+void WebConsole::Present() {
+  if (drawnOnce_ && presentedVersion_ == screen_.Version()) {
+    RedrawIfBlinked();
+    return;
+  }
+  presented_ = screen_;
+  presentedVersion_ = screen_.Version();
+  blinks_ = ScreenBlinks(presented_);
+  Draw(BlinkPhaseAt(Now()));
+  Publish();
+}
+
+void WebConsole::RedrawIfBlinked() {
+  if (!blinks_) return;
+  const BlinkPhase phase = BlinkPhaseAt(Now());
+  if (phase != drawnPhase_) Draw(phase);
+}
+
+void WebConsole::Draw(BlinkPhase phase) {
+  RenderScreen(presented_, options_.monochrome, phase, pixels_.data());
+  ToRgbaBytes(pixels_.data(), pixels_.size(), rgba_.data());
+  knoopspel_show(rgba_.data());
+  drawnPhase_ = phase;
+  drawnOnce_ = true;
+}
+
+// The cells as the tests read them: the rows as UTF-8 text, one line each,
+// and each cell's foreground and background.
+void WebConsole::Publish() {
+  std::string text;
+  std::vector<std::uint8_t> attributes;
+  attributes.reserve(CellScreen::Rows * CellScreen::Columns * 2);
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    if (row > 1) text += '\n';
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      const Cell& cell = presented_.At(row, column);
+      text += cp437::Utf8(cp437::ToUnicode(cell.glyph));
+      attributes.push_back(cell.foreground);
+      attributes.push_back(cell.background);
+    }
+  }
+  knoopspel_publish(text.c_str(), attributes.data(), presented_.CursorRow(), presented_.CursorColumn(),
+                    presented_.CursorVisible() ? 1 : 0);
+}
+
+void WebConsole::TakeKeys() {
+  for (int code = knoopspel_next_key(); code >= 0; code = knoopspel_next_key()) {
+    if (code >= ExtendedKey) {
+      AddKey(keys::Extended(static_cast<std::uint8_t>(code - ExtendedKey)));
+    } else if (code < 32 || code == 127) {
+      AddKey(std::string(1, static_cast<char>(code)));
+    } else if (const auto glyph = cp437::FromUnicode(static_cast<char32_t>(code))) {
+      AddKey(std::string(1, static_cast<char>(*glyph)));
+    }
+    // A character that code page 437 does not have is no key of the game's.
+  }
+}
+
+void WebConsole::GatherKeys() {
+  TakeKeys();
+  if (!HasKeys() && lastPollFoundNothing_) {
+    knoopspel_wait(IdleWaitMs, 1);
+    TakeKeys();
+  }
+  lastPollFoundNothing_ = !HasKeys();
+}
+
+void WebConsole::PauseUntil(double until) {
+  for (double now = Now(); now < until; now = Now()) {
+    double next = until;
+    if (blinks_) next = std::min(next, NextBlinkChange(now));
+    knoopspel_wait(std::max(0.0, (next - now) * 1000.0), 0);
+    RedrawIfBlinked();
+  }
+}
+
+// Keys typed meanwhile stay queued, in order, on the page until the next poll.
+void WebConsole::Sleep(double seconds) { PauseUntil(Now() + seconds); }
+
+void WebConsole::QueueTone(double frequency, double ticks) {
+  auto forgetFinished = [&](double now) {
+    while (!queuedEnds_.empty() && queuedEnds_.front() <= now) queuedEnds_.pop_front();
+  };
+  forgetFinished(Now());
+  while (queuedEnds_.size() >= ToneQueuePlaces) {
+    PauseUntil(queuedEnds_.front());
+    forgetFinished(Now());
+  }
+  const double now = Now();
+  const bool continues = queueEnd_ > now;
+  const double start = continues ? queueEnd_ : now;
+  queueEnd_ = start + ticks / ticks::PerSecond;
+  queuedEnds_.push_back(queueEnd_);
+  if (!options_.silent) knoopspel_tone(frequency, start * 1000.0, queueEnd_ * 1000.0, continues ? 1 : 0);
+}
+
+void WebConsole::WaitForTones() {
+  PauseUntil(queueEnd_);
+  queuedEnds_.clear();
+}
+
+double WebConsole::Clock() { return ticks::ClockReading(knoopspel_clock()); }
+
+void WebConsole::AwaitRestart() {
+  knoopspel_await_restart();
+  lastPollFoundNothing_ = false;
+}
+
+}  // namespace knoopspel

@@ -1,0 +1,67 @@
+#pragma once
+// The console in a browser tab: the cells drawn by the text-mode renderer
+// onto the page's canvas, keys from the page's keydown events, tones as a
+// schedule of square waves in the page's audio, the clock from the date.
+// Every wait yields to the browser (Asyncify), so the screens' blocking
+// loops run unchanged.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "render/text_mode_image.h"
+
+namespace knoopspel {
+
+struct WebOptions {
+  bool monochrome = false;
+  bool silent = false;
+};
+
+class WebConsole : public Console {
+ public:
+  explicit WebConsole(const WebOptions& options);
+
+  double Clock() override;
+  bool IsMonochrome() const override { return options_.monochrome; }
+
+  // After the program's end: waits for the key or click that starts it again.
+  void AwaitRestart();
+
+ protected:
+  void Present() override;
+  // Only a poll that follows an empty one waits (until a key comes, at most
+  // IdleWaitMs), so reading away the waiting keys returns at once while a
+  // waiting loop leaves the browser alone between its looks.
+  void GatherKeys() override;
+  void QueueTone(double frequency, double ticks) override;
+  void WaitForTones() override;
+  void Sleep(double seconds) override;
+
+ private:
+  // Page time in seconds (monotonic).
+  static double Now();
+  void TakeKeys();
+  // Waits until `until` (page seconds), redrawing at every blink change;
+  // keys typed meanwhile wait on the page.
+  void PauseUntil(double until);
+  // Draws the presented cells again when the blink phase has changed.
+  void RedrawIfBlinked();
+  void Draw(BlinkPhase phase);
+  void Publish();
+
+  WebOptions options_;
+  CellScreen presented_;
+  std::uint64_t presentedVersion_ = ~std::uint64_t{0};
+  bool drawnOnce_ = false;
+  BlinkPhase drawnPhase_;
+  bool blinks_ = false;
+  bool lastPollFoundNothing_ = false;
+  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint8_t> rgba_;
+  double queueEnd_ = 0;           // page seconds at which the last queued tone ends
+  std::deque<double> queuedEnds_;  // end times of the tones still queued
+};
+
+}  // namespace knoopspel

@@ -1,0 +1,45 @@
+// knoopspel in a browser tab: the program on the web console, started
+// again whenever the player asks for it after its end.
+#include <string>
+
+#include "shell/main_flow.h"
+#include "web/web_console.h"
+#include "words/word_table.h"
+#include "console/cp437.h"
+
+extern "C" {
+int knoopspel_options();
+void knoopspel_publish_words(const char* text);
+}
+
+namespace {
+
+// The word table for the page's tests, one combination a line, its three
+// parts separated by tabs.
+void PublishWords() {
+  knoopspel::WordTable words;
+  knoopspel::LoadWords(words);
+  std::string text;
+  for (int row = 1; row <= words.ComboCount; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      if (column > 0) text += '\t';
+      for (char c : words.cells[row][column])
+        text += knoopspel::cp437::Utf8(knoopspel::cp437::ToUnicode(static_cast<std::uint8_t>(c)));
+    }
+    text += '\n';
+  }
+  knoopspel_publish_words(text.c_str());
+}
+
+}  // namespace
+
+int main() {
+  using namespace knoopspel;
+  const int options = knoopspel_options();
+  PublishWords();
+  WebConsole console(WebOptions{(options & 1) != 0, (options & 2) != 0});
+  for (;;) {
+    RunProgram(console);
+    console.AwaitRestart();
+  }
+}

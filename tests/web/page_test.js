@@ -1,0 +1,379 @@
+// The browser version in headless Chromium: its pixels against the native
+// renderer's, a whole game played with real key presses, its tones and its
+// keys. Run by tests/web/run (part of ./test).
+'use strict';
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { test, before, after } = require('node:test');
+const { Root, startServer, launch, openTitle, screen, waitForRow, waitFor, canvasBytes } = require('./page.js');
+
+const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+  browser = await launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+function nativeTitle(mono) {
+  const image = path.join(os.tmpdir(), `knoopspel-title-${process.pid}-${mono ? 'mono' : 'colour'}.rgba`);
+  const rows = execFileSync(RenderTitle, mono ? ['--mono', image] : [image], { encoding: 'utf8' });
+  const bytes = fs.readFileSync(image);
+  fs.unlinkSync(image);
+  return { rows: rows.split('\n').slice(0, 25), bytes };
+}
+
+function firstDifference(a, b) {
+  for (let i = 0; i < Math.min(a.length, b.length); ++i) {
+    if (a[i] !== b[i]) {
+      const pixel = Math.floor(i / 4);
+      return `pixel (${pixel % 640}, ${Math.floor(pixel / 640)}) byte ${i % 4}: page ${a[i]}, renderer ${b[i]}`;
+    }
+  }
+  return a.length === b.length ? null : `sizes ${a.length} and ${b.length}`;
+}
+
+for (const mono of [false, true]) {
+  test(`the title's pixels are the native renderer's (${mono ? '?mono' : 'colour'})`, async () => {
+    const page = await openTitle(browser, server, mono ? '?mono' : '');
+    const native = nativeTitle(mono);
+    const shown = await screen(page);
+    assert.deepEqual(shown.rows, native.rows);
+    const bytes = await canvasBytes(page);
+    assert.equal(bytes.length, 640 * 400 * 4);
+    assert.equal(firstDifference(bytes, native.bytes), null);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+}
+
+// The shared part of the pair on the screen, from the word table the page
+// was built with: the prefix before the dots on row 9, the suffix after them
+// on row 11.
+function commonPart(rows, words) {
+  const inner = (row) => rows[row].slice(22, 57).trim();
+  const prefix = inner(8).replace(/\.+$/, '');
+  const dots = /\.+/.exec(inner(8))[0].length;
+  const suffix = inner(10).replace(/^\.+/, '');
+  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
+  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
+  return matches[0][1];
+}
+
+const pairNumber = (rows) => Number(rows[20].slice(15, 21).trim());
+const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
+
+// Waits until the answer field of pair `pair` takes keys: its cursor is
+// shown on row 17 and no message stands in the slot.
+async function waitForField(page, pair) {
+  await waitFor(page, (n) => {
+    const t = window.knoopspelTest;
+    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
+           !/GOED|FOUT/.test(t.rows[19]);
+  }, pair, `the answer field of pair ${pair}`);
+}
+
+async function press(page, ...keys) {
+  for (const key of keys) await page.keyboard.press(key, { delay: 10 });
+}
+
+test('a whole game played with real keys, ESC at a pause, "9" and the restart', { timeout: 180000 }, async () => {
+  const page = await openTitle(browser, server);
+  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  assert.equal(words.length > 100, true);
+
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, '1');
+
+  for (let pair = 1; pair <= 10; ++pair) {
+    await waitForField(page, pair);
+    const rows = (await screen(page)).rows;
+    const answer = commonPart(rows, words);
+    const n = answer.length;
+    if (pair === 1) {
+      // A wrong answer, then Ctrl+Y and the right one in lower case.
+      await page.keyboard.type('q'.repeat(n));
+      await press(page, 'Enter');
+      await waitForRow(page, 19, /FOUT!/, { during: true });
+      await waitForField(page, pair);
+      await press(page, 'Control+KeyY');
+      await page.keyboard.type(answer.toLowerCase());
+      await press(page, 'Enter');
+    } else if (pair === 2) {
+      // F1 shows the answer and costs 50 seconds.
+      const before = elapsedTime(rows);
+      await press(page, 'F1');
+      await waitFor(page, (a) => window.knoopspelTest.rows[16].includes(a), answer.toUpperCase(),
+                    'the revealed answer', { during: true });
+      await waitFor(page, (t) => Number(window.knoopspelTest.rows[20].slice(70, 76).trim()) >= t, before + 50,
+                    'the 50 seconds added', { during: true });
+      continue;
+    } else if (pair === 3) {
+      // A wrong first letter put right after Home; End and Enter.
+      await page.keyboard.type((answer[0] === 'X' ? 'Y' : 'X') + answer.slice(1));
+      await press(page, 'Home');
+      await page.keyboard.type(answer[0]);
+      await press(page, 'End', 'Enter');
+    } else if (pair === 4) {
+      // Insert pushes the last letter out, Delete pulls the rest back, End
+      // goes after them for the last letter again.
+      await page.keyboard.type(answer);
+      await press(page, 'Home', 'Insert');
+      await page.keyboard.type('Z');
+      await press(page, 'ArrowLeft', 'Delete', 'End');
+      await page.keyboard.type(answer[n - 1]);
+      await press(page, 'Enter');
+    } else if (pair === 5) {
+      // A wrong letter taken back with Backspace; Right and Left move.
+      await page.keyboard.type(answer[0] + 'Q');
+      await press(page, 'Backspace', 'ArrowRight', 'ArrowLeft');
+      await page.keyboard.type(answer.slice(1));
+      await press(page, 'Enter');
+    } else {
+      await page.keyboard.type(answer);
+      await press(page, 'Enter');
+    }
+    await waitForRow(page, 19, /GOED!/, { during: true });
+    const done = (await screen(page)).rows;
+    assert.equal(done[8].includes(answer) && done[10].includes(answer), true, `pair ${pair}: ${answer} in both words`);
+  }
+
+  // The end prompt blinks and wants ESC; other keys beep.
+  await waitForRow(page, 24, /Druk op ESCAPE/);
+  const prompt = await screen(page);
+  assert.equal(prompt.colours[(24 * 80 + 34) * 2] >= 16, true, 'the prompt blinks');
+  const tonesBefore = await page.evaluate(() => window.knoopspelTest.tonesHanded);
+  await press(page, 'x');
+  await waitFor(page, (n) => window.knoopspelTest.tonesHanded > n, tonesBefore, 'the beep at the end prompt');
+  await press(page, 'Escape');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+
+  // The clock clicked through the game, and the tones reached the audio.
+  const audio = await page.evaluate(() => ({
+    state: window.knoopspelTest.audioState(), tones: window.knoopspelTest.tones,
+    sounded: window.knoopspelTest.tonesSounded,
+  }));
+  assert.equal(audio.state, 'running');
+  assert.equal(audio.tones.filter(([f, t]) => f === 250 && Math.abs(t - 0.2) < 1e-6).length >= 50, true);
+  assert.equal(audio.sounded > 50, true);
+
+  // A second game ends with ESC during the pause after a right answer.
+  await press(page, '1');
+  await waitForField(page, 1);
+  await page.keyboard.type(commonPart((await screen(page)).rows, words));
+  await press(page, 'Enter');
+  await waitForRow(page, 19, /GOED!/, { during: true });
+  await press(page, 'Escape');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+
+  // "9" clears to light grey on black; a key starts the program again.
+  await press(page, '9');
+  await waitFor(page, () => window.knoopspelTest.ended, null, 'the end of the program', { during: true });
+  const end = await screen(page);
+  assert.equal(end.rows.every((r) => r.trim() === ''), true);
+  assert.equal(end.colours.every((c, i) => c === (i % 2 === 0 ? 7 : 0)), true);
+  const pixels = await canvasBytes(page);
+  assert.equal(pixels.every((b, i) => b === (i % 4 === 3 ? 255 : 0)), true, 'a black screen');
+  assert.equal(await page.isVisible('#ended'), true);
+  await press(page, 'Enter');
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  assert.equal(await page.isVisible('#ended'), false);
+
+  // The clicks and the beep again: after the program's second start, a click
+  // restarts too.
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, '9');
+  await waitFor(page, () => window.knoopspelTest.ended, null, 'the second end', { during: true });
+  await page.click('#screen');
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('the first key starts the audio; the menu beeps at 100 Hz for 2 ticks', async () => {
+  const page = await openTitle(browser, server);
+  assert.notEqual(await page.evaluate(() => window.knoopspelTest.audioState()), 'running');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'running');
+  await press(page, 'x');
+  await waitFor(page, () => window.knoopspelTest.tonesSounded >= 1, null, 'the beep');
+  assert.deepEqual((await page.evaluate(() => window.knoopspelTest.tones)).map(([f, t]) => [f, Math.round(t * 1e6) / 1e6]),
+                   [[100, 2]]);
+  await page.close();
+});
+
+// Listens in on what the page sends to the loudspeaker: every node that
+// connects to the audio destination also feeds a recorder, which keeps every
+// block from the first that is not silent.
+function recordAudio() {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode) {
+      const context = this.context;
+      if (!context.recorder) {
+        context.recorder = context.createScriptProcessor(1024, 1, 1);
+        window.recorded = { rate: context.sampleRate, blocks: [] };
+        context.recorder.onaudioprocess = (event) => {
+          const samples = event.inputBuffer.getChannelData(0);
+          if (window.recorded.blocks.length > 0 || samples.some((x) => Math.abs(x) > 1e-4))
+            window.recorded.blocks.push(Array.from(samples));
+        };
+        connect.call(context.recorder, context.destination);
+      }
+      connect.call(this, context.recorder);
+    }
+    return result;
+  };
+}
+
+// The sound in the recording: where it starts and ends, its longest silence
+// in between, its peak, and its frequency from the crossings of zero.
+async function recordedSound(page) {
+  const { rate, blocks } = await page.evaluate(() => window.recorded);
+  assert.equal(blocks.length > 0, true, 'nothing was heard');
+  const samples = blocks.flat();
+  const loud = (x) => Math.abs(x) > 0.01;
+  const first = samples.findIndex(loud);
+  let last = samples.length - 1;
+  while (!loud(samples[last])) --last;
+  let gap = 0, quiet = 0, crossings = 0, peak = 0;
+  for (let i = first; i <= last; ++i) {
+    const x = samples[i];
+    quiet = loud(x) ? 0 : quiet + 1;
+    gap = Math.max(gap, quiet);
+    peak = Math.max(peak, Math.abs(x));
+    if (i > first && Math.sign(x) !== Math.sign(samples[i - 1]) && loud(x)) ++crossings;
+  }
+  const seconds = (last - first + 1) / rate;
+  return { seconds, gap: gap / rate, peak, frequency: crossings / 2 / seconds };
+}
+
+test('the loudspeaker gets the beep and the tune of a right answer as square waves', { timeout: 60000 }, async () => {
+  const page = await (async () => {
+    const p = await browser.newPage();
+    await p.addInitScript(recordAudio);
+    p.problems = [];
+    await p.goto(`http://127.0.0.1:${server.address().port}/`);
+    await waitForRow(p, 14, /Druk op een willekeurige toets/);
+    return p;
+  })();
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, 'x');
+  await page.waitForTimeout(400);
+  // The beep: 100 Hz for 2 ticks at the synthesiser's level.
+  const beep = await recordedSound(page);
+  assert.equal(Math.abs(beep.seconds - 2 / 18.2065) < 0.01, true, `the beep lasts ${beep.seconds} s`);
+  assert.equal(Math.abs(beep.frequency - 100) < 10, true, `the beep is at ${beep.frequency} Hz`);
+  assert.equal(beep.peak > 0.2 && beep.peak < 0.35, true, `the beep peaks at ${beep.peak}`);
+
+  // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
+  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  await press(page, '1');
+  await waitForField(page, 1);
+  const answer = commonPart((await screen(page)).rows, words);
+  await page.keyboard.type(answer);
+  await page.evaluate(() => { window.recorded.blocks = []; });
+  await press(page, 'Enter');
+  await waitForRow(page, 19, /GOED!/, { during: true });
+  await page.waitForTimeout(900);
+  const tune = await recordedSound(page);
+  assert.equal(Math.abs(tune.seconds - 10 / 18.2065) < 0.02, true, `the tune lasts ${tune.seconds} s`);
+  assert.equal(tune.gap < 0.002, true, `a silence of ${tune.gap} s inside the tune`);
+  await page.close();
+});
+
+test('?silent hands no tone to the audio', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, 'x', 'x');
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.knoopspelTest.tonesHanded), 0);
+  assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'none');
+  await page.close();
+});
+
+test('the browser does not act on F1, Backspace, arrows, Tab and ESC', async () => {
+  const page = await openTitle(browser, server);
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await page.evaluate(() => {
+    window.seenKeys = [];
+    window.addEventListener('keydown', (e) => window.seenKeys.push([e.code, e.defaultPrevented]));
+  });
+  const keys = ['F1', 'Backspace', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab', 'Shift+Tab', 'Escape', 'Space'];
+  await press(page, ...keys);
+  const seen = (await page.evaluate(() => window.seenKeys)).filter(([code]) => !code.startsWith('Shift'));
+  assert.equal(seen.length, keys.length);
+  for (const [code, prevented] of seen) assert.equal(prevented, true, code);
+  // Each is a key the menu does not know, and beeps.
+  await waitFor(page, (n) => window.knoopspelTest.tonesHanded >= n, keys.length, 'a beep for every key');
+  await page.close();
+});
+
+// Keys as the page hands them to the console: characters as Unicode code
+// points, extended keys as 0x200000 + their PC scan code.
+test('keydown gives the PC keys, with Shift, Ctrl and Alt', async () => {
+  const Ext = 0x200000;
+  const cases = [
+    ['a', 0x61], ['Shift+KeyA', 0x41], ['é', 0xe9], ['Enter', 13], ['NumpadEnter', 13], ['Backspace', 8],
+    ['Tab', 9], ['Escape', 27], ['Control+KeyY', 25],
+    ['F1', Ext + 59], ['F10', Ext + 68], ['Shift+F1', Ext + 84], ['Control+F2', Ext + 95], ['Alt+F3', Ext + 106],
+    ['F11', Ext + 133], ['Shift+F12', Ext + 136],
+    ['ArrowLeft', Ext + 75], ['Shift+ArrowRight', Ext + 77], ['Control+ArrowLeft', Ext + 115],
+    ['Alt+ArrowUp', Ext + 152], ['Control+ArrowDown', Ext + 145], ['Home', Ext + 71], ['Control+End', Ext + 117],
+    ['PageUp', Ext + 73], ['Alt+PageDown', Ext + 161], ['Insert', Ext + 82], ['Control+Delete', Ext + 147],
+    ['Shift+Tab', Ext + 15], ['Control+Tab', Ext + 148],
+    ['Alt+KeyQ', Ext + 16], ['Alt+KeyL', Ext + 38], ['Alt+KeyM', Ext + 50], ['Alt+Digit1', Ext + 120],
+    ['Alt+Digit0', Ext + 129], ['Alt+Minus', Ext + 130],
+  ];
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await page.evaluate(() => { window.knoopspelTest.keysSeen.length = 0; });
+  // é as a French keyboard types it: the key of the 2, no Shift.
+  const session = await page.context().newCDPSession(page);
+  for (const [key] of cases) {
+    if (key !== 'é') {
+      await press(page, key);
+      continue;
+    }
+    for (const type of ['keyDown', 'keyUp'])
+      await session.send('Input.dispatchKeyEvent', { type, key, code: 'Digit2', text: type === 'keyDown' ? key : undefined });
+  }
+  const seen = await page.evaluate(() => window.knoopspelTest.keysSeen);
+  assert.deepEqual(seen.map((code, i) => [cases[i] ? cases[i][0] : '?', code]), cases);
+  await page.close();
+});
+
+test('the page draws only when the cells change or a blink turns', async () => {
+  const page = await openTitle(browser, server);
+  const drawn = () => page.evaluate(() => window.knoopspelTest.drawn);
+  let start = await drawn();
+  await page.waitForTimeout(1000);
+  assert.equal(await drawn(), start, 'the still title is drawn once');
+
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, '1');
+  await waitForField(page, 1);
+  start = await drawn();
+  await page.waitForTimeout(1000);
+  const blinks = (await drawn()) - start;
+  // The cursor turns every 8 frames of 70 Hz (about 9 a second), the clock once.
+  assert.equal(blinks >= 5 && blinks <= 20, true, `${blinks} frames in a second`);
+  await page.close();
+});
