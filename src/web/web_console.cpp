@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/keys.h"
@@ -24,7 +25,6 @@ namespace knoopspel {
 
 namespace {
 
-constexpr double IdleWaitMs = 20;
 constexpr int ExtendedKey = 0x200000;
 
 }  // namespace
@@ -92,13 +92,28 @@ void WebConsole::TakeKeys() {
   }
 }
 
-void WebConsole::GatherKeys() {
+// Nothing the caller can see changes before a key comes, a blinking cell
+// turns, or (when it reads the clock) the clock's next tick, so an empty
+// poll that may wait sleeps until the first of these.
+void WebConsole::GatherKeys(bool mayWait) {
+  const bool clockRead = std::exchange(clockRead_, false);
   TakeKeys();
-  if (!HasKeys() && lastPollFoundNothing_) {
-    knoopspel_wait(IdleWaitMs, 1);
-    TakeKeys();
+  if (!mayWait || HasKeys()) return;
+  const double now = Now();
+  double until = clockRead ? now + SecondsToNextTick() : -1;
+  if (blinks_) {
+    const double blinkChange = NextBlinkChange(now);
+    if (until < 0 || blinkChange < until) until = blinkChange;
   }
-  lastPollFoundNothing_ = !HasKeys();
+  knoopspel_wait(until < 0 ? -1 : std::max(0.0, (until - now) * 1000.0), 1);
+  RedrawIfBlinked();
+  TakeKeys();
+}
+
+double WebConsole::SecondsToNextTick() {
+  const double today = knoopspel_clock();
+  const double next = (std::floor(today * ticks::PerSecond) + 1) / ticks::PerSecond;
+  return std::max(0.0, next - today) + 0.0005;
 }
 
 void WebConsole::PauseUntil(double until) {
@@ -135,11 +150,13 @@ void WebConsole::WaitForTones() {
   queuedEnds_.clear();
 }
 
-double WebConsole::Clock() { return ticks::ClockReading(knoopspel_clock()); }
+double WebConsole::Clock() {
+  clockRead_ = true;
+  return ticks::ClockReading(knoopspel_clock());
+}
 
 void WebConsole::AwaitRestart() {
   knoopspel_await_restart();
-  lastPollFoundNothing_ = false;
 }
 
 }  // namespace knoopspel

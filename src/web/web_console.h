@@ -34,7 +34,7 @@ class WebConsole : public Console {
   // Only a poll that follows an empty one waits (until a key comes, at most
   // IdleWaitMs), so reading away the waiting keys returns at once while a
   // waiting loop leaves the browser alone between its looks.
-  void GatherKeys() override;
+  void GatherKeys(bool mayWait) override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -42,6 +42,8 @@ class WebConsole : public Console {
  private:
   // Page time in seconds (monotonic).
   static double Now();
+  // Real seconds until the clock's reading next changes, with a little to spare.
+  static double SecondsToNextTick();
   void TakeKeys();
   // Waits until `until` (page seconds), redrawing at every blink change;
   // keys typed meanwhile wait on the page.
@@ -57,7 +59,7 @@ class WebConsole : public Console {
   bool drawnOnce_ = false;
   BlinkPhase drawnPhase_;
   bool blinks_ = false;
-  bool lastPollFoundNothing_ = false;
+  bool clockRead_ = false;  // since the last keyboard poll
   std::vector<std::uint32_t> pixels_;
   std::vector<std::uint8_t> rgba_;
   double queueEnd_ = 0;           // page seconds at which the last queued tone ends

@@ -29,7 +29,7 @@ mergeInto(LibraryManager.library, {
       page.notice = document.getElementById('ended');
       page.test = {
         rows: [], colours: null, cursor: null, presents: 0,
-        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, keysSeen: [], tones: [], words: '', drawn: 0,
+        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, waitingForKey: false, keysSeen: [], tones: [], words: '', drawn: 0,
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; }
       };
       window.knoopspelTest = page.test;
@@ -259,7 +259,8 @@ mergeInto(LibraryManager.library, {
     return keys.length ? keys.shift() : -1;
   },
 
-  // Waits `ms` milliseconds, or less when `wakeOnKey` and a key comes.
+  // Waits `ms` milliseconds (for ever when negative), or less when
+  // `wakeOnKey` and a key comes.
   knoopspel_wait__deps: ['$KnoopspelPage'],
   knoopspel_wait: function(ms, wakeOnKey) {
     return Asyncify.handleSleep(function(wakeUp) {
@@ -273,12 +274,17 @@ mergeInto(LibraryManager.library, {
       var finish = function() {
         if (done) return;
         done = true;
+        page.test.waitingForKey = false;
         if (page.wakeUp === finish) page.wakeUp = null;
-        clearTimeout(timer);
+        if (timer !== null) clearTimeout(timer);
         wakeUp();
       };
-      var timer = setTimeout(finish, Math.max(0, ms));
-      if (wakeOnKey) page.wakeUp = finish;
+      // A negative time waits for a key alone.
+      var timer = ms >= 0 ? setTimeout(finish, ms) : null;
+      if (wakeOnKey) {
+        page.wakeUp = finish;
+        page.test.waitingForKey = true;
+      }
     });
   },
 

@@ -49,11 +49,10 @@ function screen(page) {
   }));
 }
 
-// Returns once the program has looked for keys twice more and found none:
-// it has finished drawing and dropping early keys, and now waits for the next.
+// Returns once the program has looked for keys, found none and waits for
+// the next: it has finished drawing and dropping early keys.
 async function settle(page) {
-  const now = await page.evaluate(() => window.knoopspelTest.idleWaits);
-  await page.waitForFunction((n) => window.knoopspelTest.idleWaits >= n + 2, now, { polling: 5 });
+  await page.waitForFunction(() => window.knoopspelTest.waitingForKey, null, { polling: 5 });
 }
 
 // Rows count from 0 here, as the array does. Returns when the program waits

@@ -238,16 +238,26 @@ function recordAudio() {
   };
 }
 
-// The sound in the recording: where it starts and ends, its longest silence
-// in between, its peak, and its frequency from the crossings of zero.
+// The first sound in the recording: where it starts and ends (at the first
+// silence of 5 ms, so that a clock click a little later is not counted), its
+// longest silence in between, its peak, and its frequency from the crossings
+// of zero.
 async function recordedSound(page) {
   const { rate, blocks } = await page.evaluate(() => window.recorded);
   assert.equal(blocks.length > 0, true, 'nothing was heard');
   const samples = blocks.flat();
   const loud = (x) => Math.abs(x) > 0.01;
   const first = samples.findIndex(loud);
-  let last = samples.length - 1;
-  while (!loud(samples[last])) --last;
+  const pause = Math.round(0.005 * rate);
+  let last = first;
+  for (let i = first, quietRun = 0; i < samples.length && quietRun < pause; ++i) {
+    if (loud(samples[i])) {
+      last = i;
+      quietRun = 0;
+    } else {
+      ++quietRun;
+    }
+  }
   let gap = 0, quiet = 0, crossings = 0, peak = 0;
   for (let i = first; i <= last; ++i) {
     const x = samples[i];
