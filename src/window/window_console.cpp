@@ -141,7 +141,9 @@ void WindowConsole::Refresh() {
     shownVersion_ = screen_.Version();
   }
   if (hidden_) return;
-  const BlinkPhase phase = blinks_ ? BlinkPhaseAt(Since()) : BlinkPhase{};
+  // Only a phase that something on the screen shows counts.
+  BlinkPhase phase = blinks_ ? BlinkPhaseAt(Since()) : BlinkPhase{};
+  if (!screen_.CursorVisible()) phase.cursorShown = true;
   if (!shownValid_ || shown_.Version() != screen_.Version() || phase != shownPhase_) RenderChangedCells(phase);
   if (windowStale_)
     DrawAll();
