@@ -18,13 +18,13 @@ namespace {
 using namespace knoopspel;
 
 // The program on the virtual console up to the title screen, or to the
-// first pair of a game with "water" typed into the answer field.
+// first pair of a game with "ha" typed into the answer field.
 CellScreen ProgramScreen(const std::string& which) {
   VirtualConsole console;
   console.PressKey("t", 1.0);
   if (which == "game") {
     console.PressKey("1", 2.0);
-    console.Type("water", 3.0);
+    console.Type("ha", 3.0);
   }
   console.PressKey("\x1b", 6.0);
   console.PressKey("9", 7.0);
