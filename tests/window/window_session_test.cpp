@@ -78,7 +78,9 @@ SeenCell ReadCell(const Screenshot& shot, int row, int column) {
   // The first pixel's colour may be the glyph's: try both ways round.
   for (int code = 0; code < 256; ++code) {
     bool same = true, inverse = true;
-    for (int line = 0; line < 16; ++line) {
+    // The cursor's underline, when it shows, covers the last two lines.
+    const bool underlined = lines[14] == 0xFF && lines[15] == 0xFF;
+    for (int line = 0; line < (underlined ? 14 : 16); ++line) {
       same = same && ConsoleFont[code][line] == lines[line];
       inverse = inverse && ConsoleFont[code][line] == static_cast<std::uint8_t>(~lines[line]);
     }
@@ -93,19 +95,23 @@ class WindowSession : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       ASSERT_TRUE(Installed(tool)) << tool << " is missing: scripts/setup test installs xvfb, xdotool, imagemagick";
-    for (int n = 70; n < 200 && display_.empty(); ++n)
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-          !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        display_ = ":" + std::to_string(n);
-    ASSERT_FALSE(display_.empty());
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int numberPipe[2];
+    ASSERT_EQ(pipe(numberPipe), 0);
     xvfb_ = fork();
     if (xvfb_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", (char*)nullptr);
+      close(numberPipe[0]);
+      const std::string fd = std::to_string(numberPipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+             (char*)nullptr);
       _exit(127);
     }
-    for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + display_.substr(1)); ++i)
-      std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(std::filesystem::exists("/tmp/.X11-unix/X" + display_.substr(1))) << "Xvfb did not start";
+    close(numberPipe[1]);
+    char number[16] = {};
+    const ssize_t got = read(numberPipe[0], number, sizeof number - 1);
+    close(numberPipe[0]);
+    ASSERT_GT(got, 0) << "Xvfb did not start";
+    display_ = ":" + std::to_string(std::atoi(number));
   }
   void TearDown() override {
     if (game_ > 0) {
@@ -134,10 +140,12 @@ class WindowSession : public ::testing::Test {
       if (!window_.empty()) window_ = window_.substr(0, window_.find('\n'));
     }
     ASSERT_FALSE(window_.empty()) << "no window titled KNOOPSPEL";
+    // Real key events (XTEST) go to the focused window.
+    X("xdotool windowfocus --sync " + window_);
   }
 
   void Keys(const std::string& keys) {
-    X("xdotool key --window " + window_ + " --delay 40 " + keys);
+    X("xdotool key --delay 40 " + keys);
     std::this_thread::sleep_for(400ms);
   }
 
