@@ -130,6 +130,8 @@ class WindowSession : public ::testing::Test {
     game_ = fork();
     if (game_ == 0) {
       setenv("DISPLAY", display_.c_str(), 1);
+      // Under the sanitizers: D-Bus keeps a buffer to the end.
+      setenv("LSAN_OPTIONS", "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp", 1);
       freopen("/dev/null", "r", stdin);
       execl(KNOOPSPEL_BINARY, KNOOPSPEL_BINARY, "--silent", (char*)nullptr);  // no terminal: the window
       _exit(127);
