@@ -2,13 +2,20 @@
 
 namespace knoopspel {
 
-const char* const UsageLine = "usage: knoopspel [--mono] [--silent] [--help] [--version]";
+const char* const UsageLine =
+    "usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--help] [--version]";
+
+const char* const NoFrontEndProblem =
+    "no terminal and no display: run it in a terminal, or on a desktop (DISPLAY or WAYLAND_DISPLAY) for its window";
 
 const char* const HelpText =
     "KNOOPSPEL - find the word two compound words share.\n"
     "\n"
-    "usage: knoopspel [--mono] [--silent] [--help] [--version]\n"
+    "usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--help] [--version]\n"
     "\n"
+    "  --window    play in a window of its own, as a PC text screen shows it\n"
+    "  --terminal  play in the terminal (the default when started from one)\n"
+    "  --aspect    in the window: stretch the screen to the 4:3 shape of a CRT\n"
     "  --mono      show the monochrome display, without colours (also when NO_COLOR is set)\n"
     "  --silent    play no sound\n"
     "  --help      show this help and exit\n"
@@ -16,7 +23,8 @@ const char* const HelpText =
     "\n"
     "Keys: any key leaves the title screen; 1 plays, 2 shows the instructions,\n"
     "9 ends. In a game: type the shared part, Enter to answer, F1 to reveal it\n"
-    "(50 seconds penalty), ESC to stop. Needs a terminal of at least 80 x 25.\n";
+    "(50 seconds penalty), ESC to stop. Needs a terminal of at least 80 x 25,\n"
+    "or a desktop for the window (Alt+Enter: full screen).\n";
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
@@ -29,12 +37,33 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       result.mono = true;
     } else if (argument == "--silent") {
       result.silent = true;
+    } else if (argument == "--window" || argument == "--terminal") {
+      const FrontEnd chosen = argument == "--window" ? FrontEnd::Window : FrontEnd::Terminal;
+      if (result.frontEnd != FrontEnd::Automatic && result.frontEnd != chosen) {
+        CommandLine usage;
+        usage.action = CommandLine::Action::Usage;
+        usage.problem = "--window and --terminal exclude each other";
+        return usage;
+      }
+      result.frontEnd = chosen;
+    } else if (argument == "--aspect") {
+      result.crtAspect = true;
     } else {
-      return CommandLine{CommandLine::Action::Usage, false, false, "unknown option '" + argument + "'"};
+      CommandLine usage;
+      usage.action = CommandLine::Action::Usage;
+      usage.problem = "unknown option '" + argument + "'";
+      return usage;
     }
     if (result.action != CommandLine::Action::Play) return result;
   }
   return result;
+}
+
+FrontEnd ChooseFrontEnd(FrontEnd asked, bool onTerminal, bool displayPresent) {
+  if (asked != FrontEnd::Automatic) return asked;
+  if (onTerminal) return FrontEnd::Terminal;
+  if (displayPresent) return FrontEnd::Window;
+  return FrontEnd::Automatic;
 }
 
 }  // namespace knoopspel

@@ -1,9 +1,11 @@
 // knoopspel: the program's entry point.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -12,6 +14,16 @@
 #include "shell/main_flow.h"
 #include "sound/open_speaker.h"
 #include "terminal/terminal_console.h"
+#include "window/window_console.h"
+
+namespace {
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace knoopspel;
@@ -30,14 +42,30 @@ int main(int argc, char** argv) {
       break;
   }
 
-  int endingSignal = 0;
-  try {
-    // The one place that chooses the front end.
-    TerminalConsole console(TerminalOptions{command.mono}, [&] { return OpenSpeaker(command.silent); });
+  // The one place that chooses the front end.
+  const FrontEnd frontEnd = ChooseFrontEnd(command.frontEnd, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO),
+                                           Set("DISPLAY") || Set("WAYLAND_DISPLAY"));
+  if (frontEnd == FrontEnd::Automatic) {
+    std::fprintf(stderr, "knoopspel: %s\n", NoFrontEndProblem);
+    return 1;
+  }
+  const auto openSpeaker = [&] { return OpenSpeaker(command.silent); };
+  auto play = [&](Console& console) {
     try {
       RunProgram(console);
     } catch (const ProgramInterrupted& interrupted) {
-      endingSignal = interrupted.signal;
+      return interrupted.signal;
+    }
+    return 0;
+  };
+  int endingSignal = 0;
+  try {
+    if (frontEnd == FrontEnd::Window) {
+      WindowConsole console(WindowOptions{command.mono, command.crtAspect}, openSpeaker);
+      endingSignal = play(console);
+    } else {
+      TerminalConsole console(TerminalOptions{command.mono}, openSpeaker);
+      endingSignal = play(console);
     }
   } catch (const std::exception& problem) {
     // The console is gone by now: the terminal is as it was.

@@ -1,0 +1,359 @@
+#include "window/window_console.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "window/sdl_video.h"
+#include "window/window_icon.h"
+#include "window/window_keys.h"
+
+namespace knoopspel {
+
+namespace {
+
+double SecondsToday() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+}
+
+// How long until the clock's reading changes, with a little to spare.
+double SecondsToNextTick() {
+  const double today = SecondsToday();
+  const double next = (std::floor(today * ticks::PerSecond) + 1) / ticks::PerSecond;
+  return std::max(0.0, next - today) + 0.0005;
+}
+
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// The whole factor the window opens with: 2 where the screen has room.
+int OpeningScale(const SdlVideo& sdl, int imageHeight) {
+  SDL_Rect usable{};
+  if (sdl.GetDisplayUsableBounds(0, &usable) != 0) return 2;
+  return usable.w >= 2 * ImageWidth && usable.h >= 2 * imageHeight ? 2 : 1;
+}
+
+// The first place in a non-decreasing map of window pixels to image pixels
+// that shows image pixel `value` or a later one.
+int FirstAtOrAfter(const std::vector<int>& map, int value) {
+  return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
+}
+
+}  // namespace
+
+ImagePlace PlaceImage(int width, int height, bool crtAspect) {
+  int w, h;
+  if (crtAspect) {
+    w = std::min(width, height * 4 / 3);
+    h = w * 3 / 4;
+  } else {
+    const int factor = std::min(width / ImageWidth, height / ImageHeight);
+    if (factor >= 1) {
+      w = ImageWidth * factor;
+      h = ImageHeight * factor;
+    } else {
+      w = std::min(width, height * ImageWidth / ImageHeight);
+      h = w * ImageHeight / ImageWidth;
+    }
+  }
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  return ImagePlace{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& openSpeaker)
+    : monochrome_(options.forceMonochrome), crtAspect_(options.crtAspect), pixels_(ImagePixels, 0xFF000000),
+      startedAt_(MonotonicSeconds()) {
+  std::string problem;
+  sdl_ = LoadSdlVideo(problem);
+  if (sdl_ == nullptr) throw WindowUnavailable(problem);
+  const SdlVideo& sdl = *sdl_;
+  // SDL would otherwise take over SIGINT and SIGTERM.
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's pixels go straight to the display (shared memory on X11),
+  // not through an OpenGL texture: a cell's change is a cell's work.
+  sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A desktop's compositor stays on while the game runs.
+  sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw WindowUnavailable(std::string("cannot open a window: ") + sdl.GetError());
+  const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
+  const int scale = OpeningScale(sdl, imageHeight);
+  window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * scale,
+                             imageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ != nullptr) surface_ = sdl.GetWindowSurface(window_);
+  if (surface_ == nullptr || surface_->format->BytesPerPixel != 4) {
+    const std::string reason = surface_ == nullptr ? sdl.GetError() : "the display has no 32-bit pixels";
+    if (window_ != nullptr) sdl.DestroyWindow(window_);
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowUnavailable("cannot open a window: " + reason);
+  }
+  sdl.SetWindowMinimumSize(window_, ImageWidth / 4, ImageHeight / 4);
+  const std::vector<std::uint32_t> icon = IconImage(IconSmall);
+  if (SDL_Surface* iconSurface = sdl.CreateRGBSurfaceWithFormatFrom(
+          const_cast<std::uint32_t*>(icon.data()), IconSmall, IconSmall, 32, IconSmall * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    sdl.SetWindowIcon(window_, iconSurface);
+    sdl.FreeSurface(iconSurface);
+  }
+  sdl.StartTextInput();
+  DrawAll();
+  // Only now: the audio starts in the background while the window is used.
+  speaker_ = openSpeaker();
+}
+
+WindowConsole::~WindowConsole() {
+  speaker_.reset();
+  sdl_->DestroyWindow(window_);
+  sdl_->QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+double WindowConsole::Since() const { return MonotonicSeconds() - startedAt_; }
+
+void WindowConsole::RenderChangedCells(BlinkPhase phase) {
+  const bool textFlipped = !shownValid_ || phase.textShown != shownPhase_.textShown;
+  const bool cursorChanged = !shownValid_ || phase.cursorShown != shownPhase_.cursorShown ||
+                             screen_.CursorVisible() != shown_.CursorVisible() ||
+                             screen_.CursorRow() != shown_.CursorRow() ||
+                             screen_.CursorColumn() != shown_.CursorColumn();
+  auto cursorCell = [](const CellScreen& s, int row, int column) {
+    return s.CursorRow() == row && std::min(s.CursorColumn(), CellScreen::Columns) == column;
+  };
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    auto& [first, last] = changedColumns_[row - 1];
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      const Cell& cell = screen_.At(row, column);
+      const bool redraw = !shownValid_ || cell != shown_.At(row, column) || (textFlipped && cell.foreground >= 16) ||
+                          (cursorChanged && (cursorCell(screen_, row, column) || cursorCell(shown_, row, column)));
+      if (!redraw) continue;
+      RenderCell(screen_, row, column, monochrome_, phase, pixels_.data());
+      if (first == 0) first = column;
+      last = column;
+    }
+  }
+  shown_ = screen_;
+  shownPhase_ = phase;
+  shownValid_ = true;
+}
+
+void WindowConsole::Refresh() {
+  if (screen_.Version() != shownVersion_) {
+    blinks_ = ScreenBlinks(screen_);
+    shownVersion_ = screen_.Version();
+  }
+  if (hidden_) return;
+  // Only a phase that something on the screen shows counts.
+  BlinkPhase phase = blinks_ ? BlinkPhaseAt(Since()) : BlinkPhase{};
+  if (!screen_.CursorVisible()) phase.cursorShown = true;
+  if (!shownValid_ || shown_.Version() != screen_.Version() || phase != shownPhase_) RenderChangedCells(phase);
+  if (windowStale_)
+    DrawAll();
+  else
+    DrawChanged();
+}
+
+std::uint32_t WindowConsole::Native(std::uint32_t argb) {
+  for (const auto& [known, native] : nativeColours_)
+    if (known == argb) return native;
+  const std::uint32_t native = sdl_->MapRGB(surface_->format, static_cast<std::uint8_t>(argb >> 16),
+                                            static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb));
+  nativeColours_.emplace_back(argb, native);
+  return native;
+}
+
+void WindowConsole::Scale(int x0, int y0, int x1, int y1) {
+  // The window pixels whose image pixel lies in the rectangle.
+  const int left = FirstAtOrAfter(sourceX_, x0), right = FirstAtOrAfter(sourceX_, x1);
+  const int top = FirstAtOrAfter(sourceY_, y0), bottom = FirstAtOrAfter(sourceY_, y1);
+  auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+  std::uint32_t lastIn = 0, lastOut = Native(0);
+  for (int y = top; y < bottom; ++y) {
+    auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(place_.y + y) * surface_->pitch) +
+                place_.x;
+    const std::uint32_t* in = pixels_.data() + static_cast<std::size_t>(sourceY_[y]) * ImageWidth;
+    for (int x = left; x < right; ++x) {
+      const std::uint32_t pixel = in[sourceX_[x]];
+      if (pixel != lastIn) {
+        lastIn = pixel;
+        lastOut = Native(pixel);
+      }
+      out[x] = lastOut;
+    }
+  }
+}
+
+void WindowConsole::DrawAll() {
+  surface_ = sdl_->GetWindowSurface(window_);
+  if (surface_ == nullptr) return;
+  nativeColours_.clear();
+  place_ = PlaceImage(surface_->w, surface_->h, crtAspect_);
+  sourceX_.resize(place_.width);
+  sourceY_.resize(place_.height);
+  for (int x = 0; x < place_.width; ++x) sourceX_[x] = static_cast<int>(std::int64_t{x} * ImageWidth / place_.width);
+  for (int y = 0; y < place_.height; ++y)
+    sourceY_[y] = static_cast<int>(std::int64_t{y} * ImageHeight / place_.height);
+  const std::uint32_t black = Native(0xFF000000);
+  auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+  for (int y = 0; y < surface_->h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * surface_->pitch);
+    std::fill(row, row + surface_->w, black);
+  }
+  if (shownValid_) Scale(0, 0, ImageWidth, ImageHeight);
+  const SDL_Rect all{0, 0, surface_->w, surface_->h};
+  sdl_->UpdateWindowSurfaceRects(window_, &all, 1);
+  changedColumns_ = {};
+  windowStale_ = false;
+  ++framesDrawn_;
+}
+
+void WindowConsole::DrawChanged() {
+  if (surface_ == nullptr) return;
+  std::vector<SDL_Rect> rects;
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    auto& [first, last] = changedColumns_[row - 1];
+    if (first == 0) continue;
+    const int x0 = (first - 1) * CellWidth, x1 = last * CellWidth;
+    const int y0 = (row - 1) * CellHeight, y1 = row * CellHeight;
+    Scale(x0, y0, x1, y1);
+    const int left = FirstAtOrAfter(sourceX_, x0), top = FirstAtOrAfter(sourceY_, y0);
+    rects.push_back(SDL_Rect{place_.x + left, place_.y + top, FirstAtOrAfter(sourceX_, x1) - left,
+                             FirstAtOrAfter(sourceY_, y1) - top});
+    first = last = 0;
+  }
+  if (rects.empty()) return;
+  sdl_->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  ++framesDrawn_;
+}
+
+void WindowConsole::Present() { Refresh(); }
+
+void WindowConsole::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window ends the game at once, tones and all.
+      throw ProgramInterrupted(0);
+    case SDL_WINDOWEVENT:
+      // A new size, full screen, a window uncovered or restored: all of it again.
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          hidden_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          hidden_ = false;
+          windowStale_ = true;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          throw ProgramInterrupted(0);
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const WindowKey key = KeyFromSdl(event.key.keysym.sym, event.key.keysym.mod);
+      swallowText_ = key.swallowsText;
+      switch (key.kind) {
+        case WindowKey::Kind::Key:
+          AddKey(key.key);
+          break;
+        case WindowKey::Kind::Interrupt:
+          throw ProgramInterrupted(SIGINT);
+        case WindowKey::Kind::ToggleFullScreen: {
+          const bool full = sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          windowStale_ = true;
+          break;
+        }
+        case WindowKey::Kind::None:
+          break;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (swallowText_) {
+        swallowText_ = false;
+        break;
+      }
+      for (std::string& key : KeysFromText(event.text.text)) AddKey(std::move(key));
+      break;
+    default:
+      break;
+  }
+}
+
+bool WindowConsole::PumpEvents(int timeoutMs) {
+  SDL_Event event;
+  if (!(timeoutMs != 0 ? sdl_->WaitEventTimeout(&event, timeoutMs) : sdl_->PollEvent(&event))) return false;
+  Handle(event);
+  while (sdl_->PollEvent(&event)) Handle(event);
+  return true;
+}
+
+int WindowConsole::UntilBlinkChange(int limit) const {
+  if (!blinks_ || hidden_) return limit;
+  const double now = Since();
+  const int ms = static_cast<int>(std::ceil((NextBlinkChange(now) - now) * 1000));
+  return std::clamp(ms, 1, limit);
+}
+
+// Nothing the caller can see changes before a key comes, a blinking cell
+// turns, or (when it reads the clock) the clock's next tick, so an empty
+// poll that may wait sleeps until the first of these.
+void WindowConsole::GatherKeys(bool mayWait) {
+  const bool clockRead = std::exchange(clockRead_, false);
+  PumpEvents(0);
+  if (mayWait) {
+    const double tickEnd = clockRead ? MonotonicSeconds() + SecondsToNextTick() : -1;
+    while (!HasKeys()) {
+      int limit = -1;  // for ever
+      if (tickEnd >= 0) {
+        const double left = tickEnd - MonotonicSeconds();
+        if (left <= 0) break;
+        limit = std::max(1, static_cast<int>(std::ceil(left * 1000)));
+      }
+      if (blinks_ && !hidden_) limit = UntilBlinkChange(limit < 0 ? INT_MAX : limit);
+      PumpEvents(limit);
+      Refresh();
+      if (tickEnd < 0 && blinks_ && !hidden_) break;  // a blink turned: let the caller look
+    }
+  }
+  Refresh();
+}
+
+// Keys typed meanwhile stay queued, in order, for the screen; the blinking
+// goes on.
+void WindowConsole::Sleep(double seconds) {
+  const double end = MonotonicSeconds() + seconds;
+  for (double now = MonotonicSeconds(); now < end; now = MonotonicSeconds()) {
+    Refresh();
+    const int limit = std::max(1, static_cast<int>(std::ceil((end - now) * 1000)));
+    PumpEvents(UntilBlinkChange(limit));
+  }
+  Refresh();
+}
+
+void WindowConsole::QueueTone(double frequency, double ticks) { speaker_->Tone(frequency, ticks); }
+
+void WindowConsole::WaitForTones() { speaker_->Drain(); }
+
+double WindowConsole::Clock() {
+  clockRead_ = true;
+  return ticks::ClockReading(SecondsToday());
+}
+
+}  // namespace knoopspel

@@ -1,0 +1,125 @@
+#pragma once
+// The console in a window of its own: the cell screen drawn as a PC's text
+// mode shows it (render/text_mode_image.h), scaled by whole factors and
+// centred on black; keys from SDL's key and text events; tones on the
+// speaker; the local wall clock. SDL is loaded at run time (sdl_video.h).
+//
+// The image is scaled into the window's own pixel surface, and only the
+// cells that changed go to the display: a blinking cursor costs one cell's
+// rectangle per blink instead of a whole frame through a renderer, which
+// on a display without a GPU (a software OpenGL) costs a tenth of a core.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/speaker.h"
+#include "render/text_mode_image.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace knoopspel {
+
+struct SdlVideo;
+
+struct WindowOptions {
+  bool forceMonochrome = false;
+  // Stretch the image to the 4:3 shape of a CRT instead of whole-factor
+  // square pixels.
+  bool crtAspect = false;
+};
+
+// Why the window could not open; the message is for stderr.
+struct WindowUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* WindowTitle = "KNOOPSPEL";
+
+// Where the image goes in a drawable area of `width` x `height` pixels.
+struct ImagePlace {
+  int x, y, width, height;
+  bool operator==(const ImagePlace&) const = default;
+};
+// Square pixels: the largest whole factor that fits (at least 1, shrunk to
+// fit only when even 1 does not). CRT shape: the largest 4:3 area.
+// Centred either way.
+ImagePlace PlaceImage(int width, int height, bool crtAspect);
+
+class WindowConsole : public Console {
+ public:
+  using SpeakerOpener = std::function<std::unique_ptr<Speaker>()>;
+  // Opens the window (throws WindowUnavailable), then the speaker.
+  WindowConsole(const WindowOptions& options, const SpeakerOpener& openSpeaker);
+  ~WindowConsole() override;
+  WindowConsole(const WindowConsole&) = delete;
+  WindowConsole& operator=(const WindowConsole&) = delete;
+
+  double Clock() override;
+  bool IsMonochrome() const override { return monochrome_; }
+
+  // The image as last drawn (ImagePixels values, 0xAARRGGBB).
+  const std::vector<std::uint32_t>& Image() const { return pixels_; }
+  // How many times the window was drawn; for tests and measurements.
+  std::uint64_t FramesDrawn() const { return framesDrawn_; }
+
+ protected:
+  void Present() override;
+  void GatherKeys(bool mayWait) override;
+  void QueueTone(double frequency, double ticks) override;
+  void WaitForTones() override;
+  void Sleep(double seconds) override;
+
+ private:
+  // Draws what changed: cells, the blink phase, the window's size.
+  void Refresh();
+  // Renders the cells that look different now; per row, the first and last
+  // column rendered (0 for none).
+  void RenderChangedCells(BlinkPhase phase);
+  // The whole window again: black around the image.
+  void DrawAll();
+  // Rows' changed columns from the image to the window.
+  void DrawChanged();
+  // Copies image pixels [x0, x1) x [y0, y1) to the window, scaled.
+  void Scale(int x0, int y0, int x1, int y1);
+  std::uint32_t Native(std::uint32_t argb);
+  // Handles the events that come within `timeoutMs` (0: only those waiting).
+  // True when any came.
+  bool PumpEvents(int timeoutMs);
+  void Handle(const SDL_Event& event);
+  // Milliseconds until the blink phase next changes, or `limit`.
+  int UntilBlinkChange(int limit) const;
+  double Since() const;
+
+  const SdlVideo* sdl_ = nullptr;
+  bool monochrome_;
+  bool crtAspect_;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  ImagePlace place_{};
+  std::vector<int> sourceX_, sourceY_;  // the image's pixel for each window pixel of the place
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> nativeColours_;
+  std::unique_ptr<Speaker> speaker_;
+  std::array<std::pair<int, int>, CellScreen::Rows> changedColumns_{};
+
+  std::vector<std::uint32_t> pixels_;
+  CellScreen shown_;
+  bool shownValid_ = false;
+  BlinkPhase shownPhase_;
+  std::uint64_t shownVersion_ = ~std::uint64_t{0};
+  bool blinks_ = false;
+  bool windowStale_ = true;  // resized, exposed or restored: draw again
+  bool hidden_ = false;      // minimised or hidden: draw nothing
+  bool swallowText_ = false;
+  bool clockRead_ = false;  // since the last keyboard poll
+  double startedAt_;
+  std::uint64_t framesDrawn_ = 0;
+};
+
+}  // namespace knoopspel

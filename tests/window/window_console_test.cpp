@@ -1,0 +1,177 @@
+// The window console on SDL's offscreen video driver: no display needed.
+#include "window/window_console.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/colours.h"
+#include "console/keys.h"
+
+namespace knoopspel {
+namespace {
+
+TEST(PlaceImage, WholeFactorsCentredOrTheCrtShape) {
+  struct Case {
+    int width, height;
+    bool crt;
+    ImagePlace place;
+  };
+  const Case cases[] = {
+      {640, 400, false, {0, 0, 640, 400}},
+      {1280, 800, false, {0, 0, 1280, 800}},
+      {1279, 800, false, {319, 200, 640, 400}},  // not quite 2x: 1x, centred
+      {1920, 1080, false, {320, 140, 1280, 800}},
+      {3840, 2160, false, {320, 80, 3200, 2000}},
+      {320, 400, false, {0, 100, 320, 200}},  // smaller than 1x: shrunk to fit
+      {640, 480, true, {0, 0, 640, 480}},
+      {1920, 1080, true, {240, 0, 1440, 1080}},
+      {1280, 1280, true, {0, 160, 1280, 960}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaceImage(c.width, c.height, c.crt), c.place) << c.width << "x" << c.height << " " << c.crt;
+}
+
+// Counts tones instead of playing them.
+struct CountingSpeaker : Speaker {
+  explicit CountingSpeaker(int& count) : tones(count) {}
+  void Tone(double, double) override { ++tones; }
+  void Drain() override {}
+  int& tones;
+};
+
+// Events put into SDL's queue as the display would.
+int PushEvent(SDL_Event& event) {
+  static auto* push = reinterpret_cast<decltype(&SDL_PushEvent)>(
+      dlsym(dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD), "SDL_PushEvent"));
+  return push(&event);
+}
+void PushKey(SDL_Keycode key, Uint16 modifiers = 0) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
+  PushEvent(event);
+}
+void PushText(const char* text) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+  PushEvent(event);
+}
+
+class OffscreenWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    console = std::make_unique<WindowConsole>(WindowOptions{}, [this] {
+      return std::make_unique<CountingSpeaker>(tones);
+    });
+  }
+  void TearDown() override { console.reset(); }
+
+  std::vector<std::uint32_t> Rendered(BlinkPhase phase) const {
+    std::vector<std::uint32_t> image(ImagePixels);
+    RenderScreen(console->Screen(), false, phase, image.data());
+    return image;
+  }
+
+  int tones = 0;
+  std::unique_ptr<WindowConsole> console;
+};
+
+TEST_F(OffscreenWindow, ShowsTheRenderedCellsAtEveryPoll) {
+  console->SetColour(colour::White, colour::Red);
+  WriteAt(*console, 10, 30, "KNOOP-SPEL \xC9\xCD\xBB");
+  EXPECT_FALSE(console->KeyWaiting());
+  EXPECT_EQ(console->Image(), Rendered({}));
+  WriteAt(*console, 25, 1, "\xB2\xB1\xB0");
+  EXPECT_NE(console->Image(), Rendered({})) << "not seen before the next poll";
+  console->KeyWaiting();
+  EXPECT_EQ(console->Image(), Rendered({}));
+}
+
+TEST_F(OffscreenWindow, KeysFromKeyAndTextEvents) {
+  PushKey(SDLK_F1);
+  PushKey(SDLK_a);  // its character comes as text
+  PushText("a");
+  PushText("\xC3\xA9");
+  PushKey(SDLK_ESCAPE);
+  PushKey(SDLK_q, KMOD_LALT);
+  PushText("q");  // Alt+Q's text is not typed
+  PushKey(SDLK_LEFT, KMOD_LCTRL);
+  std::vector<std::string> keys;
+  while (console->KeyWaiting()) keys.push_back(console->ReadKey());
+  EXPECT_EQ(keys, (std::vector<std::string>{keys::Extended(keys::F1), "a", "\x82", "\x1b", keys::Extended(16),
+                                            keys::Extended(115)}));
+}
+
+TEST_F(OffscreenWindow, ClosingTheWindowEndsWithoutASignalAndCtrlCWithSigint) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  PushEvent(quit);
+  try {
+    console->ReadKey();
+    FAIL() << "no end";
+  } catch (const ProgramInterrupted& end) {
+    EXPECT_EQ(end.signal, 0);
+  }
+  PushKey(SDLK_c, KMOD_LCTRL);
+  try {
+    console->Wait(1.0);
+    FAIL() << "no end";
+  } catch (const ProgramInterrupted& end) {
+    EXPECT_EQ(end.signal, SIGINT);
+  }
+}
+
+TEST_F(OffscreenWindow, RedrawsOnlyWhenSomethingBlinks) {
+  WriteAt(*console, 1, 1, "stil");
+  console->Wait(0.05);
+  const std::uint64_t still = console->FramesDrawn();
+  console->Wait(0.6);
+  EXPECT_EQ(console->FramesDrawn(), still) << "nothing changed, nothing drawn";
+
+  console->PositionCursor(5, 5, true);
+  console->Wait(0.6);  // the cursor blinks every 114 ms
+  const std::uint64_t blinked = console->FramesDrawn() - still;
+  EXPECT_GE(blinked, 4u);
+  EXPECT_LE(blinked, 8u);
+
+  console->PositionCursor(5, 5, false);
+  console->SetColour(colour::White + colour::Blink, colour::Black);
+  WriteAt(*console, 25, 34, "Druk op ESCAPE");
+  const std::uint64_t before = console->FramesDrawn();
+  console->Wait(1.0);  // text blinks every 229 ms
+  EXPECT_GE(console->FramesDrawn() - before, 3u);
+  EXPECT_LE(console->FramesDrawn() - before, 6u);
+  const BlinkPhase phase = BlinkPhaseAt(0);  // either phase; the image is one of the two
+  const auto shown = Rendered(phase), hidden = Rendered({false, true});
+  EXPECT_TRUE(console->Image() == shown || console->Image() == hidden);
+}
+
+TEST_F(OffscreenWindow, TonesGoToTheSpeaker) {
+  console->Tone(440, 2);
+  console->Tone(880, 1);
+  console->DrainTones();
+  EXPECT_EQ(tones, 2);
+}
+
+TEST(WindowUnavailable, WhenNoVideoDriverWorks) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  bool speakerOpened = false;
+  EXPECT_THROW(WindowConsole(WindowOptions{}, [&] {
+                 speakerOpened = true;
+                 return std::unique_ptr<Speaker>();
+               }),
+               WindowUnavailable);
+  EXPECT_FALSE(speakerOpened);
+  unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace knoopspel

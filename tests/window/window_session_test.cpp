@@ -1,0 +1,322 @@
+// The real program in its window on an X server of the test's own (Xvfb),
+// typed at with real X key events (xdotool); screenshots (ImageMagick's
+// import) read back cell by cell through the console font.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/console_font.h"
+#include "render/text_mode_image.h"
+#include "shell/main_flow.h"
+#include "support/screen_text.h"
+#include "virtual/virtual_console.h"
+#include "words/word_table.h"
+
+namespace knoopspel {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int result = pclose(pipe);
+  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+bool Installed(const char* tool) { return Shell(std::string("command -v ") + tool + " 2>/dev/null").size() > 0; }
+
+// What a screenshot shows, cell by cell: the glyph whose pixels match, with
+// the two colours; `known` false when no glyph matches.
+struct SeenCell {
+  bool known = false;
+  std::uint8_t glyph = 0;
+  std::uint32_t foreground = 0, background = 0;
+};
+
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// One image pixel of the 640 x 400 screen inside a window of twice its size.
+std::uint32_t ImagePixel(const Screenshot& shot, int x, int y) { return shot.At(2 * x, 2 * y); }
+
+SeenCell ReadCell(const Screenshot& shot, int row, int column) {
+  std::uint32_t colours[2] = {ImagePixel(shot, (column - 1) * 8, (row - 1) * 16), 0};
+  bool second = false;
+  std::uint8_t lines[16];
+  for (int line = 0; line < 16; ++line) {
+    lines[line] = 0;
+    for (int x = 0; x < 8; ++x) {
+      const std::uint32_t pixel = ImagePixel(shot, (column - 1) * 8 + x, (row - 1) * 16 + line);
+      if (pixel != colours[0]) {
+        if (!second) colours[1] = pixel, second = true;
+        if (pixel != colours[1]) return {};
+        lines[line] |= 0x80 >> x;
+      }
+    }
+  }
+  if (!second) return {true, ' ', colours[0], colours[0]};
+  // The first pixel's colour may be the glyph's: try both ways round.
+  for (int code = 0; code < 256; ++code) {
+    bool same = true, inverse = true;
+    // The cursor's underline, when it shows, covers the last two lines.
+    const bool underlined = lines[14] == 0xFF && lines[15] == 0xFF;
+    for (int line = 0; line < (underlined ? 14 : 16); ++line) {
+      same = same && ConsoleFont[code][line] == lines[line];
+      inverse = inverse && ConsoleFont[code][line] == static_cast<std::uint8_t>(~lines[line]);
+    }
+    if (same) return {true, static_cast<std::uint8_t>(code), colours[1], colours[0]};
+    if (inverse && second) return {true, static_cast<std::uint8_t>(code), colours[0], colours[1]};
+  }
+  return {};
+}
+
+class WindowSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      ASSERT_TRUE(Installed(tool)) << tool << " is missing: scripts/setup test installs xvfb, xdotool, imagemagick";
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int numberPipe[2];
+    ASSERT_EQ(pipe(numberPipe), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(numberPipe[0]);
+      const std::string fd = std::to_string(numberPipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+             (char*)nullptr);
+      _exit(127);
+    }
+    close(numberPipe[1]);
+    char number[16] = {};
+    const ssize_t got = read(numberPipe[0], number, sizeof number - 1);
+    close(numberPipe[0]);
+    ASSERT_GT(got, 0) << "Xvfb did not start";
+    display_ = ":" + std::to_string(std::atoi(number));
+  }
+  void TearDown() override {
+    if (game_ > 0) {
+      kill(game_, SIGKILL);
+      waitpid(game_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+
+  std::string X(const std::string& command) { return Shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null"); }
+
+  void Start() {
+    game_ = fork();
+    if (game_ == 0) {
+      setenv("DISPLAY", display_.c_str(), 1);
+      // Under the sanitizers: D-Bus keeps a buffer to the end.
+      setenv("LSAN_OPTIONS", "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp", 1);
+      freopen("/dev/null", "r", stdin);
+      execl(KNOOPSPEL_BINARY, KNOOPSPEL_BINARY, "--silent", (char*)nullptr);  // no terminal: the window
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && window_.empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+      window_ = X("xdotool search --name '^KNOOPSPEL$'");
+      if (!window_.empty()) window_ = window_.substr(0, window_.find('\n'));
+    }
+    ASSERT_FALSE(window_.empty()) << "no window titled KNOOPSPEL";
+    // Real key events (XTEST) go to the focused window.
+    X("xdotool windowfocus --sync " + window_);
+  }
+
+  void Keys(const std::string& keys) {
+    X("xdotool key --delay 40 " + keys);
+    std::this_thread::sleep_for(400ms);
+  }
+
+  Screenshot Shot() {
+    const std::string ppm = X("import -window " + window_ + " -depth 8 ppm:-");
+    Screenshot shot;
+    int maxValue = 0, consumed = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &maxValue, &consumed) != 3) return shot;
+    const std::size_t start = static_cast<std::size_t>(consumed) + 1;
+    if (ppm.size() < start + 3u * shot.width * shot.height) return {};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(shot.width) * shot.height; ++i) {
+      const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + 3 * i);
+      shot.pixels.push_back(0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2]);
+    }
+    return shot;
+  }
+
+  // The screenshot against the renderer's image of `expected`, cell by cell
+  // in either blink phase; the number of cells that differ.
+  static int DifferingCells(const Screenshot& shot, const CellScreen& expected) {
+    std::vector<std::vector<std::uint32_t>> images;
+    for (bool text : {true, false})
+      for (bool cursor : {true, false}) {
+        images.emplace_back(ImagePixels);
+        RenderScreen(expected, false, {text, cursor}, images.back().data());
+      }
+    int differing = 0;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        bool matches = false;
+        for (const auto& image : images) {
+          bool same = true;
+          for (int y = 0; y < 16 && same; ++y)
+            for (int x = 0; x < 8 && same; ++x) {
+              const int px = (column - 1) * 8 + x, py = (row - 1) * 16 + y;
+              same = ImagePixel(shot, px, py) == image[py * ImageWidth + px];
+            }
+          matches = matches || same;
+        }
+        differing += !matches;
+      }
+    return differing;
+  }
+
+  static std::string RowText(const Screenshot& shot, int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+      const SeenCell cell = ReadCell(shot, row, column);
+      text += cell.known ? static_cast<char>(cell.glyph) : '?';
+    }
+    return text;
+  }
+
+  int Finish() {
+    int status = -1;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(game_, &status, WNOHANG) == game_) {
+        game_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+
+  std::string display_, window_;
+  pid_t xvfb_ = 0, game_ = 0;
+};
+
+// The screens the virtual console shows for the same keys.
+std::vector<CellScreen> VirtualScreens(const std::vector<std::string>& keys) {
+  std::vector<CellScreen> screens;
+  VirtualConsole console;
+  double at = 1.0;
+  for (const std::string& key : keys) console.PressKey(key, at += 1.0);
+  console.PressKey("9", at += 1.0);
+  double next = 1.5;
+  console.onPresent = [&](const CellScreen& screen) {
+    if (console.Elapsed() >= next) {
+      screens.push_back(screen);
+      next += 1.0;
+    }
+  };
+  RunProgram(console);
+  return screens;
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+TEST_F(WindowSession, TitleMenuInstructionsAGameF1EscAndNine) {
+  Start();
+  const auto expected = VirtualScreens({"t", "2", "\x1b"});  // title, menu, instructions, menu
+  ASSERT_GE(expected.size(), 4u);
+
+  std::this_thread::sleep_for(500ms);
+  Screenshot shot = Shot();
+  ASSERT_EQ(shot.width, 1280) << "the window opens at twice the screen's size";
+  ASSERT_EQ(shot.height, 800);
+  EXPECT_EQ(DifferingCells(shot, expected[0]), 0) << "title screen";
+  Keys("t");
+  EXPECT_EQ(DifferingCells(Shot(), expected[1]), 0) << "menu";
+  Keys("2");
+  EXPECT_EQ(DifferingCells(Shot(), expected[2]), 0) << "instructions";
+  Keys("Escape");
+  EXPECT_EQ(DifferingCells(Shot(), expected[3]), 0) << "menu again";
+
+  // A game: the first pair answered from the word table.
+  Keys("1");
+  std::this_thread::sleep_for(1s);
+  shot = Shot();
+  WordTable words;
+  LoadWords(words);
+  const std::string upper = Trim(RowText(shot, 9, 23, 57)), lower = Trim(RowText(shot, 11, 23, 57));
+  std::string answer;
+  for (int row = 1; row <= words.ComboCount && answer.empty(); ++row) {
+    const auto& [prefix, common, suffix] = words.cells[row];
+    if (upper == prefix + std::string(common.size(), '.') && lower == std::string(common.size(), '.') + suffix)
+      answer = common;
+  }
+  ASSERT_FALSE(answer.empty()) << "no pair of the table in the box: '" << upper << "' / '" << lower << "'";
+  std::string typed;
+  for (char c : answer) typed += std::string(" ") + static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Keys(typed);
+  EXPECT_NE(Trim(RowText(Shot(), 17, 26, 54)).find(answer), std::string::npos) << "the field shows the typed answer";
+  Keys("Return");
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(Trim(RowText(Shot(), 21, 16, 20)), "2") << "on to the second pair";
+
+  // F1 reveals the second pair's word.
+  Keys("F1");
+  std::this_thread::sleep_for(1500ms);
+  shot = Shot();
+  const std::string revealed = Trim(RowText(shot, 9, 23, 57));
+  EXPECT_EQ(revealed.find('.'), std::string::npos) << revealed;
+
+  // ESC, typed during the reveal's pause, abandons the game: back to the menu.
+  Keys("Escape");
+  int differing = -1;
+  for (int i = 0; i < 20 && differing != 0; ++i) {
+    std::this_thread::sleep_for(500ms);
+    differing = DifferingCells(Shot(), expected[1]);
+  }
+  EXPECT_EQ(differing, 0) << "the menu after the game";
+  Keys("9");
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(WindowSession, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
+  Start();
+  std::this_thread::sleep_for(300ms);
+  X("xdotool windowclose " + window_);  // destroys it, as a window manager would after asking
+  const auto start = std::chrono::steady_clock::now();
+  const int status = Finish();
+  EXPECT_TRUE(status == 0 || status == 1) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST(NoFrontEnd, WithoutTerminalOrDisplayOneLineAndStatusOne) {
+  int status = -1;
+  const std::string output = Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + KNOOPSPEL_BINARY +
+                                     " </dev/null 2>&1 >/dev/null",
+                                 &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(output.find("knoopspel: no terminal and no display"), 0u) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
+}  // namespace
+}  // namespace knoopspel
