@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/mono_display.h"
-#include "virtual/virtual_console.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
+#include "shell/mono_display.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
@@ -97,8 +97,7 @@ TEST_F(GameClockTest, CountsEachSecondAboutHalfASecondLateWithAClick) {
   EXPECT_EQ(ShownTime(), "   10");
   const auto clicks = Clicks();
   ASSERT_EQ(clicks.size(), 10u);
-  for (std::size_t k = 0; k < clicks.size(); ++k)
-    EXPECT_NEAR(clicks[k].queuedAt, k + 0.5, Tick) << "second " << k + 1;
+  for (std::size_t k = 0; k < clicks.size(); ++k) EXPECT_NEAR(clicks[k].queuedAt, k + 0.5, Tick) << "second " << k + 1;
 }
 
 TEST_F(GameClockTest, TimeWithoutCallsIsNotCountedAndACallAddsAtMostOne) {

@@ -63,14 +63,14 @@ class WholeGameTest : public ::testing::TestWithParam<bool> {
     const int L = static_cast<int>(view.common.size());
     ASSERT_NE(view.combo, 0) << "pair " << pairNumber;
     EXPECT_EQ(view.pairNumber, pairNumber);
-    EXPECT_EQ(RowUtf8(screen, 21, 5, 20), "Woord.....:" + std::string(pairNumber < 10 ? 4 : 3, ' ') +
-                                              std::to_string(pairNumber));
+    EXPECT_EQ(RowUtf8(screen, 21, 5, 20),
+              "Woord.....:" + std::string(pairNumber < 10 ? 4 : 3, ' ') + std::to_string(pairNumber));
     EXPECT_TRUE(RowHasColours(screen, 21, 5, 20, 14, 0));
     EXPECT_EQ(view.wordColumn, 41 - (L + 1) / 2);
     const std::string dots(L, '.');
-    EXPECT_EQ(RowUtf8(screen, 9, view.wordColumn - static_cast<int>(combo[PrefixColumn].size()),
-                      view.wordColumn + L - 1),
-              combo[PrefixColumn] + dots);
+    EXPECT_EQ(
+        RowUtf8(screen, 9, view.wordColumn - static_cast<int>(combo[PrefixColumn].size()), view.wordColumn + L - 1),
+        combo[PrefixColumn] + dots);
     EXPECT_EQ(RowUtf8(screen, 11, view.wordColumn, view.wordColumn + L - 1), dots);
     EXPECT_EQ(view.field, dots) << "the field lies under the dots";
     EXPECT_TRUE(RowHasColours(screen, 17, view.wordColumn, view.wordColumn + L - 1, 0, 7));
@@ -179,7 +179,7 @@ TEST_P(WholeGameTest, RevealsCostFiftySecondsAndTheTenthLeadsToThePrompt) {
       return;
     }
     const std::size_t look = p.views.size();
-    if (look == 1) return p.Press({EnterKey});                    // pair 1 wrong ...
+    if (look == 1) return p.Press({EnterKey});                       // pair 1 wrong ...
     if (look == 2 || view.pairNumber == 10) return p.Press({F(1)});  // ... then revealed
     p.AnswerRight(view);
   });

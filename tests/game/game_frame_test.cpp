@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shell/mono_display.h"
-#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
@@ -31,10 +31,10 @@ struct FrameRow {
 // The picture as it should stand on the screen.
 const std::vector<FrameRow>& Picture() {
   static const std::vector<FrameRow> rows = {
-      {2, 1, "╔" + Times("═", 77) + "╗"},
+      {2, 1, "╔" + Times("═", 77) + "╗"},  // the title bar
       {3, 1, "║   KNOOPSPEL" + Blanks(38) + "Raad het middelste woord   ║"},
       {4, 1, "╚" + Times("═", 77) + "╝"},
-      {5, 1, "╔" + Times("═", 77) + "╗"},
+      {5, 1, "╔" + Times("═", 77) + "╗"},  // the funnel
       {6, 1, "║" + Blanks(77) + "║"},
       {7, 1, "╚═══╗" + Blanks(69) + "╔═══╝"},
       {8, 5, "║" + Blanks(69) + "║"},
@@ -134,7 +134,7 @@ TEST_P(GameFrameTest, EveryGameGetsTheSameFrame) {
   console.PositionCursor(20, 30, false);
   console.WriteText("scribble");
   MonoDisplay = Mono();
-    DrawGameFrame(console);
+  DrawGameFrame(console);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
       ASSERT_EQ(console.Screen().At(row, column), first.At(row, column)) << row << "," << column;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "virtual/virtual_console.h"
 #include "screens/shade_lines.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
@@ -68,8 +68,9 @@ TEST_F(InstructionsTest, PageMatchesTheTable) {
 }
 
 TEST_F(InstructionsTest, OnlyEscLeavesEveryOtherKeyBeepsOnce) {
-  const std::string others[] = {std::string(1, keys::Enter), "a", "9", keys::Extended(keys::F1),
-                                keys::Extended(keys::Left), std::string{'\0', keys::Escape}};
+  const std::string others[] = {
+      std::string(1, keys::Enter),    "a", "9", keys::Extended(keys::F1), keys::Extended(keys::Left),
+      std::string{'\0', keys::Escape}};
   double at = 1.0;
   for (const auto& key : others) console.PressKey(key, at += 0.5);
   console.PressKey(Esc, at += 0.5);

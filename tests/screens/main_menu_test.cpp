@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "shell/mono_display.h"
-#include "virtual/virtual_console.h"
 #include "screens/title_screen.h"
+#include "shell/mono_display.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 #include "words/word_table.h"
 
 namespace knoopspel {
@@ -73,8 +73,14 @@ TEST_F(MainMenuTest, FirstShowingOverTheTitleScreen) {
 }
 
 TEST_F(MainMenuTest, EveryOtherKeyBeepsOnceAndChangesNothing) {
-  const std::string wrongKeys[] = {"a", "0", "3", std::string(1, keys::Enter), std::string(1, keys::Escape),
-                                   keys::Extended(keys::F1), keys::Extended(keys::Up), " "};
+  const std::string wrongKeys[] = {"a",
+                                   "0",
+                                   "3",
+                                   std::string(1, keys::Enter),
+                                   std::string(1, keys::Escape),
+                                   keys::Extended(keys::F1),
+                                   keys::Extended(keys::Up),
+                                   " "};
   for (const auto& key : wrongKeys) console.PressKeyAfter(key, 0.3);
   console.PressKeyAfter("9", 0.3);
   MainMenu(console, words);

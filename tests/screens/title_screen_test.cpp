@@ -4,25 +4,29 @@
 
 #include "console/keys.h"
 #include "shell/mono_display.h"
-#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
 
-using testing::RowUtf8;
 using testing::RowHasColours;
+using testing::RowUtf8;
 
 const std::string Odd = "▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ";
 const std::string Even = " ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓  ";
 const std::string Blank(80, ' ');
 
-std::string BoxRow(const std::string& inner) {
-  return std::string(14, ' ') + "║" + inner + "║" + std::string(15, ' ');
-}
+std::string BoxRow(const std::string& inner) { return std::string(14, ' ') + "║" + inner + "║" + std::string(15, ' '); }
 
 const std::string ExpectedTitle[25] = {
-    Blank, Odd, Even, Odd, Blank, Blank, Blank,
+    Blank,
+    Odd,
+    Even,
+    Odd,
+    Blank,
+    Blank,
+    Blank,
     std::string(14, ' ') + "╔═════════════════════════════════════════════════╗" + std::string(15, ' '),
     BoxRow(std::string(49, ' ')),
     BoxRow(std::string(20, ' ') + "KNOOP-SPEL" + std::string(19, ' ')),
@@ -33,7 +37,14 @@ const std::string ExpectedTitle[25] = {
     BoxRow(std::string(10, ' ') + "Druk op een willekeurige toets" + std::string(9, ' ')),
     BoxRow(std::string(49, ' ')),
     std::string(14, ' ') + "╚═════════════════════════════════════════════════╝" + std::string(15, ' '),
-    Blank, Blank, Blank, Odd, Even, Odd, Blank, Blank,
+    Blank,
+    Blank,
+    Blank,
+    Odd,
+    Even,
+    Odd,
+    Blank,
+    Blank,
 };
 
 class TitleScreen : public ::testing::TestWithParam<bool> {
@@ -49,7 +60,8 @@ TEST_P(TitleScreen, MatchesTheTableRowByRow) {
   console.PressKey("x", 1.0);
   MonoDisplay = GetParam();
   ShowTitle(console);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowUtf8(console.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(RowUtf8(console.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
 }
 
 TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
