@@ -69,7 +69,7 @@ class GamePlayer {
   }
 
   // Plays one game; `move` decides the keys at every look.
-  void Play(Move move) {
+  void Play(const Move& move) {
     console.onReadKey = [this, move](WatchedConsole& c) {
       if (c.PendingKeys() != 0) return;
       views.push_back(Look());

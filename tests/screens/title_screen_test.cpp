@@ -49,26 +49,26 @@ const std::string ExpectedTitle[25] = {
 
 class TitleScreen : public ::testing::TestWithParam<bool> {
  protected:
-  VirtualConsole console{10 * 3600.0, GetParam()};
+  VirtualConsole console_{10 * 3600.0, GetParam()};
   void SetUp() override {
-    console.SetColour(7, 0);
-    console.ClearScreen();
+    console_.SetColour(7, 0);
+    console_.ClearScreen();
   }
 };
 
 TEST_P(TitleScreen, MatchesTheTableRowByRow) {
-  console.PressKey("x", 1.0);
+  console_.PressKey("x", 1.0);
   MonoDisplay = GetParam();
-  ShowTitle(console);
+  ShowTitle(console_);
   for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(RowUtf8(console.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
+    EXPECT_EQ(RowUtf8(console_.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
 }
 
 TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
-  console.PressKey("x", 1.0);
+  console_.PressKey("x", 1.0);
   MonoDisplay = GetParam();
-  ShowTitle(console);
-  const CellScreen& screen = console.Screen();
+  ShowTitle(console_);
+  const CellScreen& screen = console_.Screen();
   const int shadeColours[][2] = {{2, 10}, {3, 11}, {4, 12}, {21, 13}, {22, 14}, {23, 15}};
   for (auto [row, colour] : shadeColours) EXPECT_TRUE(RowHasColours(screen, row, 1, 79, colour, 0)) << "row " << row;
   const bool mono = GetParam();
@@ -80,7 +80,7 @@ TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
   EXPECT_EQ(screen.Foreground(), 7);
   EXPECT_EQ(screen.Background(), 0);
   EXPECT_FALSE(screen.CursorVisible());
-  EXPECT_TRUE(console.Tones().empty());
+  EXPECT_TRUE(console_.Tones().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, TitleScreen, ::testing::Values(false, true),
