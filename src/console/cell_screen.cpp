@@ -33,9 +33,8 @@ void CellScreen::Write(std::string_view text) {
   if (cursorColumn_ > 1 && static_cast<int>(text.size()) > room) NextRow();
   for (char c : text) {
     if (cursorColumn_ > Columns) NextRow();
-    CellAt(cursorRow_, cursorColumn_) =
-        Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(foreground_),
-             static_cast<std::uint8_t>(background_)};
+    CellAt(cursorRow_, cursorColumn_) = Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(foreground_),
+                                             static_cast<std::uint8_t>(background_)};
     ++cursorColumn_;
   }
   ++version_;

@@ -2,6 +2,7 @@
 // The 80 x 25 text screen as cells of (code-page-437 code, foreground 0-31,
 // background 0-7), with the cursor and the colour in effect.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ class CellScreen {
   void NextRow();
   Cell& CellAt(int row, int column);
 
-  std::array<Cell, Rows * Columns> cells_{};
+  std::array<Cell, std::size_t{Rows} * Columns> cells_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;  // Columns + 1 after a write that filled the row
   bool cursorVisible_ = false;

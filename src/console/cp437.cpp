@@ -7,8 +7,7 @@ namespace knoopspel::cp437 {
 namespace {
 
 // Glyphs of codes 0-31 and 127-255; 32-126 are ASCII.
-constexpr std::u32string_view Low =
-    U"\u0020☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+constexpr std::u32string_view Low = U"\u0020☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
 constexpr std::u32string_view High =
     U"⌂"
     U"ÇüéâäàåçêëèïîìÄÅ"

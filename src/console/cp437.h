@@ -7,15 +7,15 @@
 
 namespace knoopspel::cp437 {
 
-inline constexpr char LightShade = '\xB0';   // ░
-inline constexpr char MediumShade = '\xB1';  // ▒
-inline constexpr char DarkShade = '\xB2';    // ▓
-inline constexpr char DoubleVertical = '\xBA';    // ║
-inline constexpr char DoubleTopRight = '\xBB';    // ╗
-inline constexpr char DoubleBottomRight = '\xBC'; // ╝
-inline constexpr char DoubleBottomLeft = '\xC8';  // ╚
-inline constexpr char DoubleTopLeft = '\xC9';     // ╔
-inline constexpr char DoubleHorizontal = '\xCD';  // ═
+inline constexpr char LightShade = '\xB0';         // ░
+inline constexpr char MediumShade = '\xB1';        // ▒
+inline constexpr char DarkShade = '\xB2';          // ▓
+inline constexpr char DoubleVertical = '\xBA';     // ║
+inline constexpr char DoubleTopRight = '\xBB';     // ╗
+inline constexpr char DoubleBottomRight = '\xBC';  // ╝
+inline constexpr char DoubleBottomLeft = '\xC8';   // ╚
+inline constexpr char DoubleTopLeft = '\xC9';      // ╔
+inline constexpr char DoubleHorizontal = '\xCD';   // ═
 
 // Lines of a double-lined box `width` characters wide: "╔═…═╗", "╚═…═╝" and
 // "║" at both ends with `filling` between.

@@ -44,8 +44,7 @@ void RestoreMessageSlot(Console& console) {
 
 }  // namespace
 
-void ShowReveal(Console& console, GameClock& clock, const std::string& commonPart,
-                int wordColumn) {
+void ShowReveal(Console& console, GameClock& clock, const std::string& commonPart, int wordColumn) {
   SetColours(console, FunnelColours());
   WriteAt(console, FieldRow, wordColumn, UpperCase(commonPart));
   CompleteWords(console, commonPart, wordColumn);
@@ -54,8 +53,7 @@ void ShowReveal(Console& console, GameClock& clock, const std::string& commonPar
   clock.AddPenalty(RevealPenalty);
 }
 
-void ShowCorrect(Console& console, GameClock& clock, const std::string& commonPart,
-                 int wordColumn) {
+void ShowCorrect(Console& console, GameClock& clock, const std::string& commonPart, int wordColumn) {
   CompleteWords(console, commonPart, wordColumn);
   ShowMessage(console, " GOED! ");
   Play(console, {{500, 2}, {800, 2}, {500, 2}, {800, 2}, {500, 2}});

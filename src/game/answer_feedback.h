@@ -12,11 +12,9 @@ namespace knoopspel {
 
 // Shows the word in the field and in both words, then adds 50 penalty
 // seconds instead of the time the reveal takes.
-void ShowReveal(Console& console, GameClock& clock, const std::string& commonPart,
-                int wordColumn);
+void ShowReveal(Console& console, GameClock& clock, const std::string& commonPart, int wordColumn);
 // Completes both words, shows " GOED! " for about 2.5 seconds of clock time.
-void ShowCorrect(Console& console, GameClock& clock, const std::string& commonPart,
-                 int wordColumn);
+void ShowCorrect(Console& console, GameClock& clock, const std::string& commonPart, int wordColumn);
 // Shows " FOUT! " for about 2.5 seconds of clock time.
 void ShowWrong(Console& console, GameClock& clock);
 

@@ -81,8 +81,12 @@ class Field {
           changed_ = true;
         }
         return false;
-      case CodeOf(keys::Left): if (p_ > 1) --p_; return false;
-      case CodeOf(keys::Right): if (p_ < width_) ++p_; return false;
+      case CodeOf(keys::Left):
+        if (p_ > 1) --p_;
+        return false;
+      case CodeOf(keys::Right):
+        if (p_ < width_) ++p_;
+        return false;
       case CodeOf(keys::Up):
       case CodeOf(keys::Down): return (exitKeyMask_ & ExitOnUpDown) != 0;
       case CodeOf(keys::PageUp):
@@ -151,13 +155,12 @@ int KeyCode(const std::string& key) {
   return 0;
 }
 
-void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text,
-                 int& exitKey, int exitKeyMask) {
+void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text, int& exitKey,
+                 int exitKeyMask) {
   exitKey = Field(console, clock, row, column, width, text, exitKeyMask).Run();
 }
 
-void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width,
-               int& exitKey) {
+void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width, int& exitKey) {
   console.SetColour(FieldForeground, FieldBackground);
   EnterAnswer(console, clock, row, column, width, text, exitKey, ExitOnF1);
 }

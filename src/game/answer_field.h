@@ -24,11 +24,10 @@ int KeyCode(const std::string& key);
 // effect, until Enter, ESC or a key enabled by exitKeyMask. On return text is
 // blank-padded to at least width characters and exitKey holds the code of
 // the key that ended the input.
-void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text,
-                 int& exitKey, int exitKeyMask);
+void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text, int& exitKey,
+                 int exitKeyMask);
 
 // The game's field: black on light grey, ending on Enter, ESC or F1.
-void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width,
-               int& exitKey);
+void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width, int& exitKey);
 
 }  // namespace knoopspel

@@ -12,8 +12,12 @@ struct ColourPair {
 };
 
 // The funnel, the message slot and a revealed word in the field.
-inline ColourPair FunnelColours() { return MonoDisplay ? ColourPair{colour::White, colour::Black} : ColourPair{colour::White, colour::Blue}; }
+inline ColourPair FunnelColours() {
+  return MonoDisplay ? ColourPair{colour::White, colour::Black} : ColourPair{colour::White, colour::Blue};
+}
 // The word box and the words in it.
-inline ColourPair BoxColours() { return MonoDisplay ? ColourPair{colour::Black, colour::LightGrey} : ColourPair{colour::White, colour::Red}; }
+inline ColourPair BoxColours() {
+  return MonoDisplay ? ColourPair{colour::Black, colour::LightGrey} : ColourPair{colour::White, colour::Red};
+}
 
 }  // namespace knoopspel

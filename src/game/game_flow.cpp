@@ -63,8 +63,7 @@ void ShowWords(Console& console, const Pair& pair, const std::string& answerText
   WriteAt(console, SuffixRow, pair.wordColumn, answerText + pair.suffix);
 }
 
-Attempt RunAttempt(Console& console, GameClock& clock, const Pair& pair, std::string& answerText,
-                   int& exitKey) {
+Attempt RunAttempt(Console& console, GameClock& clock, const Pair& pair, std::string& answerText, int& exitKey) {
   if (DiscardWaitingKeys(console)) {
     exitKey = keys::Escape;
     return Attempt::Abandoned;

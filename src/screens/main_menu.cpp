@@ -32,7 +32,7 @@ void DrawMenu(Console& console) {
 // Waits for "1", "2" or "9"; beeps at every other key.
 std::string ReadChoice(Console& console) {
   for (;;) {
-    const std::string key = console.ReadKey();
+    std::string key = console.ReadKey();
     if (key == "1" || key == "2" || key == "9") return key;
     if (!key.empty()) Beep(console);
   }

@@ -8,8 +8,7 @@ namespace {
 
 std::string ShadeLine(bool onOddColumns) {
   std::string line;
-  for (int column = 1; column <= 79; ++column)
-    line += (column % 2 == 1) == onOddColumns ? cp437::DarkShade : ' ';
+  for (int column = 1; column <= 79; ++column) line += (column % 2 == 1) == onOddColumns ? cp437::DarkShade : ' ';
   return line;
 }
 

@@ -29,7 +29,7 @@ void ShowTitle(Console& console) {
   else
     console.SetColour(colour::White, colour::Red);
   const std::string box[] = {
-      cp437::BoxTop(51),
+      cp437::BoxTop(51),  // row 8
       cp437::BoxSide(51),
       BoxLine(20, "KNOOP-SPEL"),
       cp437::BoxSide(51),

@@ -32,14 +32,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Usage:
       std::fprintf(stderr, "knoopspel: %s; %s\n", command.problem.c_str(), UsageLine);
       return 2;
-    case CommandLine::Action::Help:
-      std::fputs(HelpText, stdout);
-      return 0;
-    case CommandLine::Action::Version:
-      std::printf("knoopspel %s\n", KNOOPSPEL_VERSION);
-      return 0;
-    case CommandLine::Action::Play:
-      break;
+    case CommandLine::Action::Help: std::fputs(HelpText, stdout); return 0;
+    case CommandLine::Action::Version: std::printf("knoopspel %s\n", KNOOPSPEL_VERSION); return 0;
+    case CommandLine::Action::Play: break;
   }
 
   // The one place that chooses the front end.

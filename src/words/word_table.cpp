@@ -1,5 +1,6 @@
 #include "words/word_table.h"
 
+#include <cstddef>
 #include <iterator>
 #include <string_view>
 
@@ -9,7 +10,7 @@ namespace {
 constexpr std::string_view BuiltInList[] = {
 #include "words/word_list.inc"
 };
-static_assert(std::size(BuiltInList) == 3 * 239, "three words for each of the 239 combinations");
+static_assert(std::size(BuiltInList) == std::size_t{3} * 239, "three words for each of the 239 combinations");
 }  // namespace
 
 void LoadWords(WordTable& table) {

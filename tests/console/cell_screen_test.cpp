@@ -84,8 +84,8 @@ TEST(CellScreen, VersionChangesWithEveryVisibleChange) {
 
 TEST(FormatNumber, FiveColumnsRightAlignedOrAPercentSign) {
   const std::pair<long long, const char*> cases[] = {
-      {0, "    0"}, {7, "    7"}, {10, "   10"}, {-5, "   -5"}, {99999, "99999"}, {-9999, "-9999"},
-      {100000, "%100000"}, {-10000, "%-10000"}, {36001, "36001"},
+      {0, "    0"},     {7, "    7"},        {10, "   10"},       {-5, "   -5"},    {99999, "99999"},
+      {-9999, "-9999"}, {100000, "%100000"}, {-10000, "%-10000"}, {36001, "36001"},
   };
   for (auto [value, expected] : cases) EXPECT_EQ(FormatNumber(value), expected) << value;
 }

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"MonoOption", "xterm-256color", {"--silent", "--mono"}, {}, -1, true, -1, -1, false, true, -1},
         ColourCase{"NoColorSet", "xterm-256color", {"--silent"}, {{"NO_COLOR", "1"}}, -1, true, -1, -1, false, true,
                    -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct LocaleCase {
   const char* name;
@@ -228,7 +228,7 @@ TEST_P(TitleGlyphs, FollowTheLocale) {
 INSTANTIATE_TEST_SUITE_P(Locales, TitleGlyphs,
                          ::testing::Values(LocaleCase{"Utf8", "C.UTF-8", Unicode},
                                            LocaleCase{"PlainC", "C", Glyphs{"+", "=", "+", "|", "#"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(TerminalSession, SmallWindowShowsACentredMessageUntilItIsLargeEnough) {
   Launch launch = Program();
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"CtrlBackslashInTheMenu", " ", ShowsMenu, false, SIGQUIT},
                       EndingCase{"CrashInTheAnswerField", " 1", ShowsAnswerField, true, SIGSEGV},
                       EndingCase{"AbortInTheMenu", " ", ShowsMenu, true, SIGABRT}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Ctrl+Z under a shell with job control: the shell gets its screen back
 // with the terminal restored, and "fg" brings the whole menu back.

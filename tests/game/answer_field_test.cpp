@@ -84,6 +84,14 @@ TEST_P(AnswerFieldTest, EditsAndEnds) {
   EXPECT_EQ(console.PendingKeys(), 0u) << "the exit key was the last key";
 }
 
+// F2-F10, Up, Down, PageUp, PageDown, Tab and Shift+Tab: each ends the field under its own bit of the mask.
+std::vector<std::string> OtherExitKeys() {
+  std::vector<std::string> exitKeys;
+  for (std::uint8_t f = 60; f <= 68; ++f) exitKeys.push_back(Ext(f));
+  for (std::uint8_t scanCode : {keys::Up, keys::Down, keys::PageUp, keys::PageDown}) exitKeys.push_back(Ext(scanCode));
+  return exitKeys + std::vector{Tab, Ext(keys::ShiftTab)};
+}
+
 const std::vector<FieldCase> Cases = {
     {"TypesInUpperCase", ".....", 5, ExitOnF1, Chars("agent") + std::vector{Enter}, "AGENT", 5, 13},
     {"SixthLetterReplacesTheLastInOverwrite", ".....", 5, ExitOnF1, Chars("agentx") + std::vector{Enter}, "AGENX", 5,
@@ -95,8 +103,7 @@ const std::vector<FieldCase> Cases = {
     {"BackspaceRemovesTheCellBefore", "AGENT", 5, ExitOnF1, {Right, Right, Backspace, Enter}, "AENT ", 2, 13},
     {"BackspaceOnTheFirstCellDoesNothing", "AGENT", 5, ExitOnF1, {Backspace, Enter}, "AGENT", 1, 13},
     {"LeftOnTheFirstCellDoesNothing", "AGENT", 5, ExitOnF1, {Left, Enter}, "AGENT", 1, 13},
-    {"RightStopsOnTheLastCell", "AGENT", 5, ExitOnF1, {Right, Right, Right, Right, Right, Right, Enter}, "AGENT", 5,
-     13},
+    {"RightStopsOnTheLastCell", "AGENT", 5, ExitOnF1, std::vector(6, Right) + std::vector{Enter}, "AGENT", 5, 13},
     {"EndTakesDotsAsText", "AG...", 5, ExitOnF1, {End, Enter}, "AG...", 5, 13},
     {"EndStopsAfterTheLastNonBlank", "AG   ", 5, ExitOnF1, {End, Enter}, "AG   ", 3, 13},
     {"EndLooksPastInnerBlanks", "A G  ", 5, ExitOnF1, {End, Enter}, "A G  ", 4, 13},
@@ -106,12 +113,8 @@ const std::vector<FieldCase> Cases = {
     {"CtrlYKeepsInsertMode", "AGENT", 5, ExitOnF1, {Ins, CtrlY, "a", "b", Home, "c", Enter}, "CAB  ", 2, 13},
     {"ShortTextIsPadded", "AB", 4, ExitOnF1, {Enter}, "AB  ", 1, 13},
     {"HighCharactersAreStoredAsTyped", "....", 4, ExitOnF1, {"\x82", "\xFF", "\x80", Enter}, "\x82\xFF\x80.", 4, 13},
-    {"ControlCharactersAreIgnored", "AG...", 5, ExitOnF1, {"\x01", "\x07", "\x1F", "\x0A", Tab, Enter}, "AG...", 1,
-     13},
-    {"OtherExitKeysDoNothingUnderF1Mask", "AG...", 5, ExitOnF1,
-     {Ext(60), Ext(61), Ext(62), Ext(63), Ext(64), Ext(65), Ext(66), Ext(67), Ext(68), Ext(keys::Up),
-      Ext(keys::Down), Ext(keys::PageUp), Ext(keys::PageDown), Tab, Ext(keys::ShiftTab), Enter},
-     "AG...", 1, 13},
+    {"ControlCharactersAreIgnored", "AG...", 5, ExitOnF1, {"\x01", "\x07", "\x1F", "\x0A", Tab, Enter}, "AG...", 1, 13},
+    {"OtherExitKeysDoNothingUnderF1Mask", "AG...", 5, ExitOnF1, OtherExitKeys() + std::vector{Enter}, "AG...", 1, 13},
     {"F1EndsWithTheTextShown", ".....", 5, ExitOnF1, {"a", "g", Ext(keys::F1)}, "AG...", 3, -59},
     {"EscEnds", ".....", 5, ExitOnF1, {"a", Esc}, "A....", 2, 27},
     {"EnterEndsWithoutAnyMask", "AG...", 5, 0, {Ext(keys::F1), Enter}, "AG...", 1, 13},
@@ -132,7 +135,7 @@ const std::vector<FieldCase> Cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, AnswerFieldTest, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(AnswerField, EveryCallStartsInOverwriteMode) {
   VirtualConsole console;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
@@ -44,97 +44,96 @@ INSTANTIATE_TEST_SUITE_P(Cases, ElapsedWholeSecondsTest,
 
 class GameClockTest : public ::testing::Test {
  protected:
-  explicit GameClockTest(double clockAtStart = 10 * 3600.0) : console(clockAtStart), clock(console) {}
+  explicit GameClockTest(double clockAtStart = 10 * 3600.0) : console_(clockAtStart), clock_(console_) {}
 
   // The answer field's way of waiting: a clock step before every keyboard poll.
   void PollFor(double seconds) {
-    const double until = console.Elapsed() + seconds;
-    while (console.Elapsed() < until) {
-      clock.AdvanceClock();
-      console.KeyWaiting();
+    const double until = console_.Elapsed() + seconds;
+    while (console_.Elapsed() < until) {
+      clock_.AdvanceClock();
+      console_.KeyWaiting();
     }
   }
 
   // Coarser steps for long games, the way a clocked wait calls it.
   void StepFor(double seconds) {
-    console.SetIdleLimit(seconds + 1);
-    const double until = console.Elapsed() + seconds;
-    for (int step = 0; console.Elapsed() < until; ++step) {
-      clock.AdvanceClock();
-      console.Wait(0.1);
-      if (step % 1000 == 0) console.ClearTones();  // keeps the recorded queue short
+    console_.SetIdleLimit(seconds + 1);
+    const double until = console_.Elapsed() + seconds;
+    for (int step = 0; console_.Elapsed() < until; ++step) {
+      clock_.AdvanceClock();
+      console_.Wait(0.1);
+      if (step % 1000 == 0) console_.ClearTones();  // keeps the recorded queue short
     }
   }
 
   std::vector<RecordedTone> Clicks() const {
     std::vector<RecordedTone> clicks;
-    for (const auto& tone : console.Tones())
+    for (const auto& tone : console_.Tones())
       if (tone.frequency == 250 && tone.ticks == 0.2) clicks.push_back(tone);
     return clicks;
   }
 
-  std::string ShownTime() const { return RowUtf8(console.Screen(), 21, 71, 75); }
+  std::string ShownTime() const { return RowUtf8(console_.Screen(), 21, 71, 75); }
 
-  VirtualConsole console;
-  GameClock clock;
+  VirtualConsole console_;
+  GameClock clock_;
 };
 
 TEST_F(GameClockTest, StartShowsTheLabelAndZeroInYellowOnBlack) {
-  clock.TotalTime = 77;
-  clock.StartClock();
-  EXPECT_EQ(clock.TotalTime, 0);
-  EXPECT_EQ(clock.LastClockSecond, 0);
-  EXPECT_EQ(RowUtf8(console.Screen(), 21, 60, 75), "Tijd......:    0");
-  EXPECT_TRUE(RowHasColours(console.Screen(), 21, 60, 75, 14, 0));
-  EXPECT_FALSE(console.Screen().CursorVisible());
-  EXPECT_TRUE(console.Tones().empty());
+  clock_.TotalTime = 77;
+  clock_.StartClock();
+  EXPECT_EQ(clock_.TotalTime, 0);
+  EXPECT_EQ(clock_.LastClockSecond, 0);
+  EXPECT_EQ(RowUtf8(console_.Screen(), 21, 60, 75), "Tijd......:    0");
+  EXPECT_TRUE(RowHasColours(console_.Screen(), 21, 60, 75, 14, 0));
+  EXPECT_FALSE(console_.Screen().CursorVisible());
+  EXPECT_TRUE(console_.Tones().empty());
 }
 
 TEST_F(GameClockTest, CountsEachSecondAboutHalfASecondLateWithAClick) {
-  clock.StartClock();
+  clock_.StartClock();
   PollFor(10.0);
-  EXPECT_EQ(clock.TotalTime, 10);
+  EXPECT_EQ(clock_.TotalTime, 10);
   EXPECT_EQ(ShownTime(), "   10");
   const auto clicks = Clicks();
   ASSERT_EQ(clicks.size(), 10u);
-  for (std::size_t k = 0; k < clicks.size(); ++k)
-    EXPECT_NEAR(clicks[k].queuedAt, k + 0.5, Tick) << "second " << k + 1;
+  for (std::size_t k = 0; k < clicks.size(); ++k) EXPECT_NEAR(clicks[k].queuedAt, k + 0.5, Tick) << "second " << k + 1;
 }
 
 TEST_F(GameClockTest, TimeWithoutCallsIsNotCountedAndACallAddsAtMostOne) {
-  clock.StartClock();
-  console.Wait(30);
-  EXPECT_EQ(clock.TotalTime, 0);
+  clock_.StartClock();
+  console_.Wait(30);
+  EXPECT_EQ(clock_.TotalTime, 0);
   EXPECT_EQ(ShownTime(), "    0");
-  clock.AdvanceClock();
-  EXPECT_EQ(clock.TotalTime, 1);
-  for (int call = 0; call < 100; ++call) clock.AdvanceClock();  // no time passes between these
-  EXPECT_EQ(clock.TotalTime, 1);
-  console.Wait(100);
-  EXPECT_EQ(clock.TotalTime, 1);
-  clock.AdvanceClock();
-  EXPECT_EQ(clock.TotalTime, 2);
+  clock_.AdvanceClock();
+  EXPECT_EQ(clock_.TotalTime, 1);
+  for (int call = 0; call < 100; ++call) clock_.AdvanceClock();  // no time passes between these
+  EXPECT_EQ(clock_.TotalTime, 1);
+  console_.Wait(100);
+  EXPECT_EQ(clock_.TotalTime, 1);
+  clock_.AdvanceClock();
+  EXPECT_EQ(clock_.TotalTime, 2);
   EXPECT_EQ(Clicks().size(), 2u);
 }
 
 TEST_F(GameClockTest, ClockedWaitLastsAboutTwoAndAHalfSecondsWithTheClockRunning) {
-  clock.StartClock();
-  clock.WaitWithClock();
-  EXPECT_GE(console.Elapsed(), 2.5);
-  EXPECT_LE(console.Elapsed(), 2.75);
-  EXPECT_GE(clock.TotalTime, 2);
-  EXPECT_LE(clock.TotalTime, 3);
-  EXPECT_EQ(Clicks().size(), static_cast<std::size_t>(clock.TotalTime));
+  clock_.StartClock();
+  clock_.WaitWithClock();
+  EXPECT_GE(console_.Elapsed(), 2.5);
+  EXPECT_LE(console_.Elapsed(), 2.75);
+  EXPECT_GE(clock_.TotalTime, 2);
+  EXPECT_LE(clock_.TotalTime, 3);
+  EXPECT_EQ(Clicks().size(), static_cast<std::size_t>(clock_.TotalTime));
 }
 
 TEST_F(GameClockTest, PenaltyAddsExactlyItsSecondsThenResynchronises) {
-  clock.StartClock();
+  clock_.StartClock();
   PollFor(2.2);
-  ASSERT_EQ(clock.TotalTime, 2);
-  console.Wait(0.9);  // real time before the penalty is not counted either
-  const double penaltyStart = console.Elapsed();
-  clock.AddPenalty(50);
-  EXPECT_EQ(clock.TotalTime, 52);
+  ASSERT_EQ(clock_.TotalTime, 2);
+  console_.Wait(0.9);  // real time before the penalty is not counted either
+  const double penaltyStart = console_.Elapsed();
+  clock_.AddPenalty(50);
+  EXPECT_EQ(clock_.TotalTime, 52);
   EXPECT_EQ(ShownTime(), "   52");
 
   auto clicks = Clicks();
@@ -142,10 +141,10 @@ TEST_F(GameClockTest, PenaltyAddsExactlyItsSecondsThenResynchronises) {
   for (std::size_t k = 2; k < 52; ++k)
     EXPECT_NEAR(clicks[k].queuedAt, penaltyStart + (k - 2) * ticks::WaitLength(0.1), 1e-9);
 
-  const double resynchronisedAt = console.Elapsed();
-  clock.AdvanceClock();
-  EXPECT_EQ(clock.TotalTime, 52);
-  while (clock.TotalTime == 52) PollFor(0.001);
+  const double resynchronisedAt = console_.Elapsed();
+  clock_.AdvanceClock();
+  EXPECT_EQ(clock_.TotalTime, 52);
+  while (clock_.TotalTime == 52) PollFor(0.001);
   const double next = Clicks().back().queuedAt;
   EXPECT_GT(next, resynchronisedAt);
   EXPECT_LE(next, resynchronisedAt + 1 + Tick);
@@ -153,32 +152,32 @@ TEST_F(GameClockTest, PenaltyAddsExactlyItsSecondsThenResynchronises) {
 }
 
 TEST_F(GameClockTest, WideTimesFollowTheNumberFormat) {
-  clock.StartClock();
-  clock.TotalTime = 99999;
+  clock_.StartClock();
+  clock_.TotalTime = 99999;
   PollFor(1.0);
-  EXPECT_EQ(clock.TotalTime, 100000);
-  EXPECT_EQ(RowUtf8(console.Screen(), 21, 60, 77), "Tijd......:%100000");
+  EXPECT_EQ(clock_.TotalTime, 100000);
+  EXPECT_EQ(RowUtf8(console_.Screen(), 21, 60, 77), "Tijd......:%100000");
 }
 
 TEST_F(GameClockTest, TenHourGameCountsEverySecond) {
-  clock.StartClock();
+  clock_.StartClock();
   StepFor(10 * 3600.0);
-  EXPECT_NEAR(static_cast<double>(clock.TotalTime), console.Elapsed(), 1.0);
-  EXPECT_EQ(ShownTime(), std::to_string(clock.TotalTime));
+  EXPECT_NEAR(static_cast<double>(clock_.TotalTime), console_.Elapsed(), 1.0);
+  EXPECT_EQ(ShownTime(), std::to_string(clock_.TotalTime));
 }
 
 // A game that reaches midnight: the clock is first left alone until shortly
 // before, then polled across it.
 class MidnightTest : public GameClockTest {
  protected:
-  explicit MidnightTest(double clockAtStart) : GameClockTest(clockAtStart) { console.SetIdleLimit(24 * 3600.0); }
+  explicit MidnightTest(double clockAtStart) : GameClockTest(clockAtStart) { console_.SetIdleLimit(24 * 3600.0); }
 
   // Polls up to midnight; returns what the first clock step after it added.
   long long PollAcrossMidnight() {
-    while (console.Clock() > 1.0) PollFor(0.001);
-    const long long before = clock.TotalTime;
-    clock.AdvanceClock();
-    return clock.TotalTime - before;
+    while (console_.Clock() > 1.0) PollFor(0.001);
+    const long long before = clock_.TotalTime;
+    clock_.AdvanceClock();
+    return clock_.TotalTime - before;
   }
 };
 
@@ -188,16 +187,16 @@ class MidnightBeforeNineTest : public MidnightTest {
 };
 
 TEST_F(MidnightBeforeNineTest, GoesOnCountingAndTheJumpAddsOne) {
-  clock.StartClock();
-  console.Wait(19 * 3600.0 - 10);
-  clock.AdvanceClock();
-  ASSERT_EQ(clock.TotalTime, 1);
+  clock_.StartClock();
+  console_.Wait(19 * 3600.0 - 10);
+  clock_.AdvanceClock();
+  ASSERT_EQ(clock_.TotalTime, 1);
   PollFor(5.0);
-  EXPECT_NEAR(static_cast<double>(clock.TotalTime), 6, 1);
+  EXPECT_NEAR(static_cast<double>(clock_.TotalTime), 6, 1);
   EXPECT_EQ(PollAcrossMidnight(), 1);
-  const long long atMidnight = clock.TotalTime;
+  const long long atMidnight = clock_.TotalTime;
   PollFor(20.0);
-  EXPECT_NEAR(static_cast<double>(clock.TotalTime - atMidnight), 20, 1);
+  EXPECT_NEAR(static_cast<double>(clock_.TotalTime - atMidnight), 20, 1);
 }
 
 class MidnightAfterNineTest : public MidnightTest {
@@ -206,14 +205,14 @@ class MidnightAfterNineTest : public MidnightTest {
 };
 
 TEST_F(MidnightAfterNineTest, GoesOnCountingAndTheJumpAddsOne) {
-  clock.StartClock();
+  clock_.StartClock();
   PollFor(29.9);
-  EXPECT_EQ(clock.TotalTime, 30);
+  EXPECT_EQ(clock_.TotalTime, 30);
   EXPECT_EQ(PollAcrossMidnight(), 1);
-  EXPECT_EQ(clock.TotalTime, 31);
+  EXPECT_EQ(clock_.TotalTime, 31);
   PollFor(60.0);
-  EXPECT_NEAR(static_cast<double>(clock.TotalTime), 91, 1);
-  EXPECT_EQ(Clicks().size(), static_cast<std::size_t>(clock.TotalTime));
+  EXPECT_NEAR(static_cast<double>(clock_.TotalTime), 91, 1);
+  EXPECT_EQ(Clicks().size(), static_cast<std::size_t>(clock_.TotalTime));
 }
 
 }  // namespace

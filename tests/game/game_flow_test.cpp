@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,26 +59,26 @@ class WholeGameTest : public ::testing::TestWithParam<bool> {
 
   // What every first attempt at a pair shows.
   void ExpectFreshPair(const GameView& view, int pairNumber) {
-    const CellScreen& screen = player.console.Screen();
-    const auto& combo = player.words.cells[view.combo];
-    const int L = static_cast<int>(view.common.size());
+    const CellScreen& screen = player_.console.Screen();
+    const auto& combo = player_.words.cells[view.combo];
+    const int length = static_cast<int>(view.common.size());
     ASSERT_NE(view.combo, 0) << "pair " << pairNumber;
     EXPECT_EQ(view.pairNumber, pairNumber);
-    EXPECT_EQ(RowUtf8(screen, 21, 5, 20), "Woord.....:" + std::string(pairNumber < 10 ? 4 : 3, ' ') +
-                                              std::to_string(pairNumber));
+    EXPECT_EQ(RowUtf8(screen, 21, 5, 20),
+              "Woord.....:" + std::string(pairNumber < 10 ? 4 : 3, ' ') + std::to_string(pairNumber));
     EXPECT_TRUE(RowHasColours(screen, 21, 5, 20, 14, 0));
-    EXPECT_EQ(view.wordColumn, 41 - (L + 1) / 2);
-    const std::string dots(L, '.');
+    EXPECT_EQ(view.wordColumn, 41 - (length + 1) / 2);
+    const std::string dots(length, '.');
     EXPECT_EQ(RowUtf8(screen, 9, view.wordColumn - static_cast<int>(combo[PrefixColumn].size()),
-                      view.wordColumn + L - 1),
+                      view.wordColumn + length - 1),
               combo[PrefixColumn] + dots);
-    EXPECT_EQ(RowUtf8(screen, 11, view.wordColumn, view.wordColumn + L - 1), dots);
+    EXPECT_EQ(RowUtf8(screen, 11, view.wordColumn, view.wordColumn + length - 1), dots);
     EXPECT_EQ(view.field, dots) << "the field lies under the dots";
-    EXPECT_TRUE(RowHasColours(screen, 17, view.wordColumn, view.wordColumn + L - 1, 0, 7));
+    EXPECT_TRUE(RowHasColours(screen, 17, view.wordColumn, view.wordColumn + length - 1, 0, 7));
     EXPECT_EQ(RowUtf8(screen, 17, 26, view.wordColumn - 1), std::string(view.wordColumn - 26, ' '));
-    EXPECT_EQ(RowUtf8(screen, 17, view.wordColumn + L, 54), std::string(54 - view.wordColumn - L + 1, ' '));
+    EXPECT_EQ(RowUtf8(screen, 17, view.wordColumn + length, 54), std::string(54 - view.wordColumn - length + 1, ' '));
     EXPECT_TRUE(RowHasColours(screen, 17, 26, view.wordColumn - 1, 15, FunnelBackground()));
-    EXPECT_TRUE(RowHasColours(screen, 17, view.wordColumn + L, 54, 15, FunnelBackground()));
+    EXPECT_TRUE(RowHasColours(screen, 17, view.wordColumn + length, 54, 15, FunnelBackground()));
     EXPECT_EQ(RowUtf8(screen, 7, 22, 58), "╔═══════════════════════════════════╗");
     EXPECT_EQ(RowUtf8(screen, 8, 22, 22) + RowUtf8(screen, 12, 58, 58), "║║");
     EXPECT_EQ(RowUtf8(screen, 13, 22, 58), "╚═══════════════════════════════════╝");
@@ -89,16 +90,16 @@ class WholeGameTest : public ::testing::TestWithParam<bool> {
   }
 
   void ExpectEndPrompt() {
-    EXPECT_EQ(RowUtf8(player.console.Screen(), 25, 34, 47), "Druk op ESCAPE");
-    EXPECT_TRUE(RowHasColours(player.console.Screen(), 25, 34, 47, 31, 0));
+    EXPECT_EQ(RowUtf8(player_.console.Screen(), 25, 34, 47), "Druk op ESCAPE");
+    EXPECT_TRUE(RowHasColours(player_.console.Screen(), 25, 34, 47, 31, 0));
   }
 
-  GamePlayer player{10 * 3600.0, GetParam()};
+  GamePlayer player_{10 * 3600.0, GetParam()};
 };
 
 TEST_P(WholeGameTest, EveryPairAnsweredRight) {
   double promptAt = 0;
-  player.Play([&](GamePlayer& p, const GameView& view) {
+  player_.Play([&](GamePlayer& p, const GameView& view) {
     if (view.endPrompt) {
       promptAt = view.at;
       p.Press({EscKey}, 0.5);
@@ -108,30 +109,30 @@ TEST_P(WholeGameTest, EveryPairAnsweredRight) {
     p.AnswerRight(view);
   });
 
-  ASSERT_EQ(player.views.size(), 11u);
-  const auto combos = CombosOfPairs(player.views);
+  ASSERT_EQ(player_.views.size(), 11u);
+  const auto combos = CombosOfPairs(player_.views);
   EXPECT_EQ(std::set<int>(combos.begin(), combos.end()).size(), 10u) << "ten different combinations";
-  EXPECT_EQ(RightSignals(player), 10u);
-  EXPECT_EQ(WrongSignals(player), 0u);
+  EXPECT_EQ(RightSignals(player_), 10u);
+  EXPECT_EQ(WrongSignals(player_), 0u);
 
   // The finished screen: the tenth pair complete, the time, the prompt.
   ExpectEndPrompt();
-  const GameView& last = player.views[9];
-  const auto& combo = player.words.cells[last.combo];
-  EXPECT_EQ(testing::Trimmed(RowUtf8(player.console.Screen(), 9, 23, 57)), combo[PrefixColumn] + combo[CommonColumn]);
-  EXPECT_EQ(testing::Trimmed(RowUtf8(player.console.Screen(), 11, 23, 57)), combo[CommonColumn] + combo[SuffixColumn]);
-  EXPECT_EQ(testing::Trimmed(RowUtf8(player.console.Screen(), 17, 26, 54)), combo[CommonColumn]);
-  EXPECT_EQ(RowUtf8(player.console.Screen(), 20, 29, 51), "║▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒║");
-  EXPECT_NEAR(static_cast<double>(player.ShownTime()), promptAt, 1.0) << "the clock counted the whole game";
-  EXPECT_NEAR(player.console.Elapsed(), promptAt + 0.5, 0.01) << "ESC ends the game at once";
+  const GameView& last = player_.views[9];
+  const auto& combo = player_.words.cells[last.combo];
+  EXPECT_EQ(testing::Trimmed(RowUtf8(player_.console.Screen(), 9, 23, 57)), combo[PrefixColumn] + combo[CommonColumn]);
+  EXPECT_EQ(testing::Trimmed(RowUtf8(player_.console.Screen(), 11, 23, 57)), combo[CommonColumn] + combo[SuffixColumn]);
+  EXPECT_EQ(testing::Trimmed(RowUtf8(player_.console.Screen(), 17, 26, 54)), combo[CommonColumn]);
+  EXPECT_EQ(RowUtf8(player_.console.Screen(), 20, 29, 51), "║▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒║");
+  EXPECT_NEAR(static_cast<double>(player_.ShownTime()), promptAt, 1.0) << "the clock counted the whole game";
+  EXPECT_NEAR(player_.console.Elapsed(), promptAt + 0.5, 0.01) << "ESC ends the game at once";
 }
 
 TEST_P(WholeGameTest, WrongAnswersKeepThePairAndTheFieldKeepsTheWrongText) {
-  player.Play([&](GamePlayer& p, const GameView& view) {
+  player_.Play([&](GamePlayer& p, const GameView& view) {
     if (view.endPrompt) return p.Press({EscKey});
     const std::string& common = view.common;
-    const int L = static_cast<int>(common.size());
-    const std::string dots(L, '.');
+    const int length = static_cast<int>(common.size());
+    const std::string dots(length, '.');
     const std::size_t look = p.views.size();  // 1-based number of this look
     switch (look) {
       case 1: return p.Press({EnterKey});  // Enter on the dots
@@ -144,32 +145,32 @@ TEST_P(WholeGameTest, WrongAnswersKeepThePairAndTheFieldKeepsTheWrongText) {
         EXPECT_EQ(view.pairNumber, 2);
         EXPECT_EQ(view.combo, p.views[2].combo);
         EXPECT_EQ(view.field, "Q" + dots.substr(1)) << "the field keeps the wrong answer";
-        EXPECT_EQ(RowUtf8(p.console.Screen(), 11, view.wordColumn, view.wordColumn + L - 1), dots)
+        EXPECT_EQ(RowUtf8(p.console.Screen(), 11, view.wordColumn, view.wordColumn + length - 1), dots)
             << "the words keep their dots";
         EXPECT_EQ(RowUtf8(p.console.Screen(), 20, 29, 51), "║▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒║");
         p.Press({CtrlYKey});
         return p.AnswerRight(view);
-      case 5: p.Type(testing::LowerCase(common.substr(0, L - 1))); return p.Press({EnterKey}, 0.05);
+      case 5: p.Type(testing::LowerCase(common.substr(0, length - 1))); return p.Press({EnterKey}, 0.05);
       case 6:
         // One dot left in the field made the answer wrong; End goes to the last cell.
-        EXPECT_EQ(view.field, common.substr(0, L - 1) + ".");
+        EXPECT_EQ(view.field, common.substr(0, length - 1) + ".");
         p.Press({keys::Extended(keys::End)});
-        p.Type(testing::LowerCase(common.substr(L - 1)), 0.05);
+        p.Type(testing::LowerCase(common.substr(length - 1)), 0.05);
         return p.Press({EnterKey}, 0.05);
       default: return p.AnswerRight(view);
     }
   });
-  EXPECT_EQ(WrongSignals(player), 3u);
-  EXPECT_EQ(RightSignals(player), 10u);
-  ASSERT_EQ(player.views.size(), 14u);
-  EXPECT_TRUE(player.views.back().endPrompt);
+  EXPECT_EQ(WrongSignals(player_), 3u);
+  EXPECT_EQ(RightSignals(player_), 10u);
+  ASSERT_EQ(player_.views.size(), 14u);
+  EXPECT_TRUE(player_.views.back().endPrompt);
 }
 
 TEST_P(WholeGameTest, RevealsCostFiftySecondsAndTheTenthLeadsToThePrompt) {
   double promptAt = 0;
   long long timeAtPrompt = 0;
   std::size_t tonesBeforePrompt = 0;
-  player.Play([&](GamePlayer& p, const GameView& view) {
+  player_.Play([&](GamePlayer& p, const GameView& view) {
     if (view.endPrompt) {
       promptAt = view.at;
       timeAtPrompt = view.totalTime;
@@ -179,32 +180,32 @@ TEST_P(WholeGameTest, RevealsCostFiftySecondsAndTheTenthLeadsToThePrompt) {
       return;
     }
     const std::size_t look = p.views.size();
-    if (look == 1) return p.Press({EnterKey});                    // pair 1 wrong ...
+    if (look == 1) return p.Press({EnterKey});                       // pair 1 wrong ...
     if (look == 2 || view.pairNumber == 10) return p.Press({F(1)});  // ... then revealed
     p.AnswerRight(view);
   });
 
   ExpectEndPrompt();
-  ASSERT_EQ(player.views.size(), 12u);
-  EXPECT_EQ(RevealSignals(player), 2u);
-  EXPECT_EQ(WrongSignals(player), 1u);
-  EXPECT_EQ(RightSignals(player), 8u);
+  ASSERT_EQ(player_.views.size(), 12u);
+  EXPECT_EQ(RevealSignals(player_), 2u);
+  EXPECT_EQ(WrongSignals(player_), 1u);
+  EXPECT_EQ(RightSignals(player_), 8u);
 
-  const CellScreen& screen = player.console.Screen();
-  const GameView& tenth = player.views[10];
-  const int L = static_cast<int>(tenth.common.size());
-  EXPECT_EQ(RowUtf8(screen, 17, tenth.wordColumn, tenth.wordColumn + L - 1), tenth.common);
-  EXPECT_TRUE(RowHasColours(screen, 17, tenth.wordColumn, tenth.wordColumn + L - 1, 15, FunnelBackground()));
-  EXPECT_EQ(RowUtf8(screen, 9, tenth.wordColumn, tenth.wordColumn + L - 1), tenth.common);
-  EXPECT_EQ(RowUtf8(screen, 11, tenth.wordColumn, tenth.wordColumn + L - 1), tenth.common);
+  const CellScreen& screen = player_.console.Screen();
+  const GameView& tenth = player_.views[10];
+  const int length = static_cast<int>(tenth.common.size());
+  EXPECT_EQ(RowUtf8(screen, 17, tenth.wordColumn, tenth.wordColumn + length - 1), tenth.common);
+  EXPECT_TRUE(RowHasColours(screen, 17, tenth.wordColumn, tenth.wordColumn + length - 1, 15, FunnelBackground()));
+  EXPECT_EQ(RowUtf8(screen, 9, tenth.wordColumn, tenth.wordColumn + length - 1), tenth.common);
+  EXPECT_EQ(RowUtf8(screen, 11, tenth.wordColumn, tenth.wordColumn + length - 1), tenth.common);
 
   // The reveals' own time is replaced by their penalties.
   EXPECT_NEAR(static_cast<double>(timeAtPrompt), promptAt - 2 * RevealLength + 100, 1.0);
   // At the prompt the clock stands still; other keys beep and do not end the game.
-  EXPECT_EQ(player.ShownTime(), timeAtPrompt);
-  EXPECT_GE(player.console.Elapsed(), promptAt + 6.5);
-  const std::vector<RecordedTone> atPrompt(player.console.Tones().begin() + tonesBeforePrompt,
-                                           player.console.Tones().end());
+  EXPECT_EQ(player_.ShownTime(), timeAtPrompt);
+  EXPECT_GE(player_.console.Elapsed(), promptAt + 6.5);
+  const std::vector<RecordedTone> atPrompt(
+      player_.console.Tones().begin() + static_cast<std::ptrdiff_t>(tonesBeforePrompt), player_.console.Tones().end());
   ASSERT_EQ(atPrompt.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_TRUE(IsTone(atPrompt[k], 100, 2));
@@ -220,9 +221,9 @@ class AbandonTest : public ::testing::Test {
  protected:
   // Answers every pair right except where `special` schedules its own keys.
   void Play(std::function<bool(GamePlayer&, const GameView&)> special) {
-    player.Play([&](GamePlayer& p, const GameView& view) {
+    player_.Play([&](GamePlayer& p, const GameView& view) {
       if (view.endPrompt) {
-        sawPrompt = true;
+        sawPrompt_ = true;
         return p.Press({EscKey});
       }
       if (!special(p, view)) p.AnswerRight(view);
@@ -230,12 +231,12 @@ class AbandonTest : public ::testing::Test {
   }
 
   void ExpectNoEndPrompt() {
-    EXPECT_FALSE(sawPrompt);
-    EXPECT_EQ(RowUtf8(player.console.Screen(), 25), std::string(80, ' '));
+    EXPECT_FALSE(sawPrompt_);
+    EXPECT_EQ(RowUtf8(player_.console.Screen(), 25), std::string(80, ' '));
   }
 
-  GamePlayer player;
-  bool sawPrompt = false;
+  GamePlayer player_;
+  bool sawPrompt_ = false;
 };
 
 TEST_F(AbandonTest, EscInTheFieldReturnsAtOnce) {
@@ -248,10 +249,10 @@ TEST_F(AbandonTest, EscInTheFieldReturnsAtOnce) {
     return true;
   });
   ExpectNoEndPrompt();
-  EXPECT_EQ(player.views.size(), 3u);
-  EXPECT_NEAR(player.console.Elapsed(), escAt, 0.01);
-  EXPECT_EQ(RowUtf8(player.console.Screen(), 21, 16, 20), "    3");
-  EXPECT_EQ(player.console.Tones().back().queuedAt < escAt, true) << "no feedback after ESC";
+  EXPECT_EQ(player_.views.size(), 3u);
+  EXPECT_NEAR(player_.console.Elapsed(), escAt, 0.01);
+  EXPECT_EQ(RowUtf8(player_.console.Screen(), 21, 16, 20), "    3");
+  EXPECT_EQ(player_.console.Tones().back().queuedAt < escAt, true) << "no feedback after ESC";
 }
 
 TEST_F(AbandonTest, EscInTheFieldOfALaterAttempt) {
@@ -261,8 +262,8 @@ TEST_F(AbandonTest, EscInTheFieldOfALaterAttempt) {
     return true;
   });
   ExpectNoEndPrompt();
-  EXPECT_EQ(player.views.size(), 2u);
-  EXPECT_EQ(WrongSignals(player), 1u);
+  EXPECT_EQ(player_.views.size(), 2u);
+  EXPECT_EQ(WrongSignals(player_), 1u);
 }
 
 TEST_F(AbandonTest, EscDuringAWrongAnswerEndsBeforeTheNextEntry) {
@@ -276,10 +277,10 @@ TEST_F(AbandonTest, EscDuringAWrongAnswerEndsBeforeTheNextEntry) {
     return true;
   });
   ExpectNoEndPrompt();
-  EXPECT_EQ(player.views.size(), 2u);
-  EXPECT_EQ(WrongSignals(player), 1u);
-  EXPECT_NEAR(player.console.Elapsed(), enterAt + 25 * ticks::WaitLength(0.1), 0.01) << "right after the pause";
-  EXPECT_EQ(player.console.Screen().RowText(17).substr(player.views[1].wordColumn - 1, 1), "Q")
+  EXPECT_EQ(player_.views.size(), 2u);
+  EXPECT_EQ(WrongSignals(player_), 1u);
+  EXPECT_NEAR(player_.console.Elapsed(), enterAt + 25 * ticks::WaitLength(0.1), 0.01) << "right after the pause";
+  EXPECT_EQ(player_.console.Screen().RowText(17).substr(player_.views[1].wordColumn - 1, 1), "Q")
       << "the field was not blanked for another attempt";
 }
 
@@ -297,17 +298,17 @@ TEST_P(AbandonAfterFeedbackTest, EscDuringFeedbackShowsTheNextPairFirst) {
     return true;
   });
   ExpectNoEndPrompt();
-  ASSERT_EQ(player.views.size(), 4u);
-  const CellScreen& screen = player.console.Screen();
+  ASSERT_EQ(player_.views.size(), 4u);
+  const CellScreen& screen = player_.console.Screen();
   EXPECT_EQ(RowUtf8(screen, 21, 16, 20), "    5");
-  const int shown = testing::ShownCombination(player.words, screen);
+  const int shown = testing::ShownCombination(player_.words, screen);
   ASSERT_NE(shown, 0);
-  const auto earlier = CombosOfPairs(player.views);
+  const auto earlier = CombosOfPairs(player_.views);
   EXPECT_EQ(std::count(earlier.begin(), earlier.end(), shown), 0) << "a new combination";
-  const std::string& common = player.words.cells[shown][CommonColumn];
+  const std::string& common = player_.words.cells[shown][CommonColumn];
   EXPECT_NE(RowUtf8(screen, 11, 23, 57).find(std::string(common.size(), '.')), std::string::npos)
       << "the fifth pair stands with its dots";
-  EXPECT_EQ(testing::Trimmed(RowUtf8(screen, 17, 26, 54)), player.views[3].common)
+  EXPECT_EQ(testing::Trimmed(RowUtf8(screen, 17, 26, 54)), player_.views[3].common)
       << "the fourth pair's field is still there";
 }
 
@@ -323,13 +324,13 @@ TEST_F(AbandonTest, KeysTypedDuringTheLastFeedbackBeepAtThePromptAndEscEndsIt) {
     p.Press({"a", "b", F(2), EscKey}, 0.5, 0.3);
     return true;
   });
-  EXPECT_EQ(player.views.size(), 10u) << "the prompt found ESC waiting";
-  EXPECT_EQ(RowUtf8(player.console.Screen(), 25, 34, 47), "Druk op ESCAPE");
-  const auto beeps = Beeps(player);
+  EXPECT_EQ(player_.views.size(), 10u) << "the prompt found ESC waiting";
+  EXPECT_EQ(RowUtf8(player_.console.Screen(), 25, 34, 47), "Druk op ESCAPE");
+  const auto beeps = Beeps(player_);
   ASSERT_EQ(beeps.size(), 3u);
   const double promptAt = enterAt + 25 * ticks::WaitLength(0.1);
   for (const auto& beep : beeps) EXPECT_NEAR(beep.queuedAt, promptAt, 0.01);
-  EXPECT_NEAR(player.console.Elapsed(), promptAt, 0.01);
+  EXPECT_NEAR(player_.console.Elapsed(), promptAt, 0.01);
 }
 
 TEST_F(AbandonTest, OtherKeysTypedDuringFeedbackAreDiscarded) {
@@ -340,10 +341,10 @@ TEST_F(AbandonTest, OtherKeysTypedDuringFeedbackAreDiscarded) {
     if (view.pairNumber < 10) p.Press({"x", "y", keys::Extended(keys::Left), F(1), "\x82"}, 0.5, 0.2);
     return true;
   });
-  EXPECT_TRUE(sawPrompt);
-  EXPECT_EQ(RevealSignals(player), 0u);
-  EXPECT_EQ(RightSignals(player), 10u);
-  EXPECT_TRUE(Beeps(player).empty());
+  EXPECT_TRUE(sawPrompt_);
+  EXPECT_EQ(RevealSignals(player_), 0u);
+  EXPECT_EQ(RightSignals(player_), 10u);
+  EXPECT_TRUE(Beeps(player_).empty());
 }
 
 TEST(GameFlow, GamesStartedAtTheSameClockDrawTheSamePairs) {
@@ -360,11 +361,11 @@ TEST(GameFlow, GamesStartedAtTheSameClockDrawTheSamePairs) {
 }
 
 TEST(GameFlow, ManyGamesDrawTenDifferentRowsUniformly) {
-  constexpr int Games = 500;
+  constexpr int games = 500;
   WordTable words;
   LoadWords(words);
   std::vector<int> counts(words.ComboCount + 1, 0);
-  for (int game = 0; game < Games; ++game) {
+  for (int game = 0; game < games; ++game) {
     GamePlayer player(8 * 3600.0 + 3.7 * game);
     player.Play([](GamePlayer& p, const GameView& view) {
       if (view.endPrompt) return p.Press({EscKey}, 0.01);
@@ -380,7 +381,7 @@ TEST(GameFlow, ManyGamesDrawTenDifferentRowsUniformly) {
       ++counts[combo];
     }
   }
-  const double expected = 10.0 * Games / words.ComboCount;
+  const double expected = 10.0 * games / words.ComboCount;
   double chiSquare = 0;
   for (int row = 1; row <= words.ComboCount; ++row) chiSquare += std::pow(counts[row] - expected, 2) / expected;
   // 238 degrees of freedom: outside 176..311 has a chance below 0.2 % for uniform draws.

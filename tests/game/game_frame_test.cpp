@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shell/mono_display.h"
-#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
@@ -31,10 +31,10 @@ struct FrameRow {
 // The picture as it should stand on the screen.
 const std::vector<FrameRow>& Picture() {
   static const std::vector<FrameRow> rows = {
-      {2, 1, "╔" + Times("═", 77) + "╗"},
+      {2, 1, "╔" + Times("═", 77) + "╗"},  // the title bar
       {3, 1, "║   KNOOPSPEL" + Blanks(38) + "Raad het middelste woord   ║"},
       {4, 1, "╚" + Times("═", 77) + "╝"},
-      {5, 1, "╔" + Times("═", 77) + "╗"},
+      {5, 1, "╔" + Times("═", 77) + "╗"},  // the funnel
       {6, 1, "║" + Blanks(77) + "║"},
       {7, 1, "╚═══╗" + Blanks(69) + "╔═══╝"},
       {8, 5, "║" + Blanks(69) + "║"},
@@ -63,18 +63,18 @@ class GameFrameTest : public ::testing::TestWithParam<bool> {
  protected:
   bool Mono() const { return GetParam(); }
   void Draw() {
-    console.SetColour(14, 5);
-    console.ClearScreen();  // whatever was there before
-    console.WriteText("old");
+    console_.SetColour(14, 5);
+    console_.ClearScreen();  // whatever was there before
+    console_.WriteText("old");
     MonoDisplay = Mono();
-    DrawGameFrame(console);
+    DrawGameFrame(console_);
   }
-  VirtualConsole console{10 * 3600.0, GetParam()};
+  VirtualConsole console_{10 * 3600.0, GetParam()};
 };
 
 TEST_P(GameFrameTest, DrawsThePictureRowByRow) {
   Draw();
-  const CellScreen& screen = console.Screen();
+  const CellScreen& screen = console_.Screen();
   EXPECT_EQ(RowUtf8(screen, 1), Blanks(80));
   EXPECT_EQ(RowUtf8(screen, 25), Blanks(80));
   EXPECT_EQ(RowUtf8(screen, 24), Times("▒", 79) + " ");
@@ -93,7 +93,7 @@ TEST_P(GameFrameTest, DrawsThePictureRowByRow) {
 
 TEST_P(GameFrameTest, BannerIsBlackOnLightGreyAndTheFunnelWhiteOnItsBackground) {
   Draw();
-  const CellScreen& screen = console.Screen();
+  const CellScreen& screen = console_.Screen();
   const int funnelBackground = Mono() ? 0 : 1;
   for (const FrameRow& r : Picture()) {
     const int last = r.first + Width(r) - 1;
@@ -111,33 +111,33 @@ TEST_P(GameFrameTest, StripCyclesItsColours) {
   const std::vector<int> cycle = Mono() ? std::vector{2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15}
                                         : std::vector{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
   for (int column = 1; column <= 79; ++column) {
-    const Cell& cell = console.Screen().At(24, column);
+    const Cell& cell = console_.Screen().At(24, column);
     EXPECT_EQ(cell.foreground, cycle[(column - 1) % cycle.size()]) << "column " << column;
     EXPECT_EQ(cell.background, 0) << "column " << column;
   }
-  EXPECT_EQ(console.Screen().At(24, 79).foreground, 10);
-  EXPECT_EQ(console.Screen().At(24, 80), (Cell{' ', 7, 0}));
+  EXPECT_EQ(console_.Screen().At(24, 79).foreground, 10);
+  EXPECT_EQ(console_.Screen().At(24, 80), (Cell{' ', 7, 0}));
 }
 
 TEST_P(GameFrameTest, LeavesTheCursorHiddenAndTheLastStripColourInEffect) {
   Draw();
-  EXPECT_FALSE(console.Screen().CursorVisible());
-  EXPECT_EQ(console.Screen().Foreground(), 10);
-  EXPECT_EQ(console.Screen().Background(), 0);
-  EXPECT_TRUE(console.Tones().empty());
+  EXPECT_FALSE(console_.Screen().CursorVisible());
+  EXPECT_EQ(console_.Screen().Foreground(), 10);
+  EXPECT_EQ(console_.Screen().Background(), 0);
+  EXPECT_TRUE(console_.Tones().empty());
 }
 
 TEST_P(GameFrameTest, EveryGameGetsTheSameFrame) {
   Draw();
-  const CellScreen first = console.Screen();
-  console.SetColour(3, 2);
-  console.PositionCursor(20, 30, false);
-  console.WriteText("scribble");
+  const CellScreen first = console_.Screen();
+  console_.SetColour(3, 2);
+  console_.PositionCursor(20, 30, false);
+  console_.WriteText("scribble");
   MonoDisplay = Mono();
-    DrawGameFrame(console);
+  DrawGameFrame(console_);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
-      ASSERT_EQ(console.Screen().At(row, column), first.At(row, column)) << row << "," << column;
+      ASSERT_EQ(console_.Screen().At(row, column), first.At(row, column)) << row << "," << column;
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, GameFrameTest, ::testing::Values(false, true),

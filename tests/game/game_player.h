@@ -42,22 +42,21 @@ inline int ShownCombination(const WordTable& words, const CellScreen& screen) {
     if (upper.compare(0, prefix.size(), prefix) != 0 || lower.compare(common.size(), suffix.size(), suffix) != 0)
       continue;
     const std::string middle = upper.substr(prefix.size());
-    if (lower.compare(0, common.size(), middle) == 0 &&
-        (middle == common || middle == std::string(common.size(), '.')))
+    if (lower.compare(0, common.size(), middle) == 0 && (middle == common || middle == std::string(common.size(), '.')))
       return row;
   }
   return 0;
 }
 
 struct GameView {
-  double at;          // virtual seconds since the console started
-  bool endPrompt;     // "Druk op ESCAPE" on row 25
-  int pairNumber;     // row 21, columns 16-20
+  double at;            // virtual seconds since the console started
+  bool endPrompt;       // "Druk op ESCAPE" on row 25
+  int pairNumber;       // row 21, columns 16-20
   long long totalTime;  // row 21, columns 71-75
-  int combo;          // the table row in the word box
+  int combo;            // the table row in the word box
   std::string common;   // its common part
-  int wordColumn;     // where its dots start, as the word box shows them
-  std::string field;  // row 17 from wordColumn, one cell per letter (code page 437)
+  int wordColumn;       // where its dots start, as the word box shows them
+  std::string field;    // row 17 from wordColumn, one cell per letter (code page 437)
 };
 
 class GamePlayer {
@@ -70,7 +69,7 @@ class GamePlayer {
   }
 
   // Plays one game; `move` decides the keys at every look.
-  void Play(Move move) {
+  void Play(const Move& move) {
     console.onReadKey = [this, move](WatchedConsole& c) {
       if (c.PendingKeys() != 0) return;
       views.push_back(Look());

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "virtual/virtual_console.h"
 #include "screens/shade_lines.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
@@ -34,22 +34,22 @@ const char* const PageText[] = {
 
 class InstructionsTest : public ::testing::Test {
  protected:
-  VirtualConsole console;
+  VirtualConsole console_;
   void SetUp() override {
-    console.SetColour(7, 0);
-    console.ClearScreen();
-    console.PositionCursor(1, 1, false);
-    console.WriteText("banner");
-    DrawTopShadeRows(console);
-    DrawBottomShadeRows(console);
+    console_.SetColour(7, 0);
+    console_.ClearScreen();
+    console_.PositionCursor(1, 1, false);
+    console_.WriteText("banner");
+    DrawTopShadeRows(console_);
+    DrawBottomShadeRows(console_);
   }
-  std::size_t Beeps() const { return console.Tones().size(); }
+  std::size_t Beeps() const { return console_.Tones().size(); }
 };
 
 TEST_F(InstructionsTest, PageMatchesTheTable) {
-  console.PressKey(Esc, 1.0);
-  ShowInstructions(console);
-  const CellScreen& screen = console.Screen();
+  console_.PressKey(Esc, 1.0);
+  ShowInstructions(console_);
+  const CellScreen& screen = console_.Screen();
   EXPECT_EQ(RowUtf8(screen, 5), std::string(80, ' '));
   for (int row = 6; row <= 19; ++row) {
     std::string expected = std::string(4, ' ') + PageText[row - 6];
@@ -68,25 +68,26 @@ TEST_F(InstructionsTest, PageMatchesTheTable) {
 }
 
 TEST_F(InstructionsTest, OnlyEscLeavesEveryOtherKeyBeepsOnce) {
-  const std::string others[] = {std::string(1, keys::Enter), "a", "9", keys::Extended(keys::F1),
-                                keys::Extended(keys::Left), std::string{'\0', keys::Escape}};
+  const std::string others[] = {
+      std::string(1, keys::Enter),    "a", "9", keys::Extended(keys::F1), keys::Extended(keys::Left),
+      std::string{'\0', keys::Escape}};
   double at = 1.0;
-  for (const auto& key : others) console.PressKey(key, at += 0.5);
-  console.PressKey(Esc, at += 0.5);
-  ShowInstructions(console);
+  for (const auto& key : others) console_.PressKey(key, at += 0.5);
+  console_.PressKey(Esc, at += 0.5);
+  ShowInstructions(console_);
   EXPECT_EQ(Beeps(), std::size(others));
-  EXPECT_GE(console.Elapsed(), at);
+  EXPECT_GE(console_.Elapsed(), at);
 }
 
 TEST_F(InstructionsTest, TypedAheadKeysAreKeptAndHandledInTurn) {
-  console.PressKey("x", 0.0);
-  console.PressKey("y", 0.0);
-  console.PressKey(Esc, 0.0);
-  console.PressKey("z", 0.0);
-  ShowInstructions(console);
+  console_.PressKey("x", 0.0);
+  console_.PressKey("y", 0.0);
+  console_.PressKey(Esc, 0.0);
+  console_.PressKey("z", 0.0);
+  ShowInstructions(console_);
   EXPECT_EQ(Beeps(), 2u);
-  EXPECT_LT(console.Elapsed(), 0.01) << "a waiting ESC returns at once";
-  EXPECT_EQ(console.ReadKey(), "z");
+  EXPECT_LT(console_.Elapsed(), 0.01) << "a waiting ESC returns at once";
+  EXPECT_EQ(console_.ReadKey(), "z");
 }
 
 }  // namespace

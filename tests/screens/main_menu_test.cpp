@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "shell/mono_display.h"
-#include "virtual/virtual_console.h"
 #include "screens/title_screen.h"
+#include "shell/mono_display.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 #include "words/word_table.h"
 
 namespace knoopspel {
@@ -38,31 +38,31 @@ std::vector<std::string> ExpectedMenu() {
 
 class MainMenuTest : public ::testing::Test {
  protected:
-  VirtualConsole console;
-  WordTable words;
+  VirtualConsole console_;
+  WordTable words_;
   void SetUp() override {
-    LoadWords(words);
-    console.SetColour(7, 0);
-    console.ClearScreen();
-    console.PressKey(" ", 0.5);
-    ShowTitle(console);
+    LoadWords(words_);
+    console_.SetColour(7, 0);
+    console_.ClearScreen();
+    console_.PressKey(" ", 0.5);
+    ShowTitle(console_);
   }
   void ExpectMenuShown() {
     const auto expected = ExpectedMenu();
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowUtf8(console.Screen(), row), expected[row - 1]) << "row " << row;
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowUtf8(console_.Screen(), row), expected[row - 1]) << "row " << row;
   }
   int Beeps() const {
     int count = 0;
-    for (const auto& tone : console.Tones()) count += tone.frequency == 100 && tone.ticks == 2;
+    for (const auto& tone : console_.Tones()) count += tone.frequency == 100 && tone.ticks == 2;
     return count;
   }
 };
 
 TEST_F(MainMenuTest, FirstShowingOverTheTitleScreen) {
-  console.PressKeyAfter("9", 1.0);
-  MainMenu(console, words);
+  console_.PressKeyAfter("9", 1.0);
+  MainMenu(console_, words_);
   ExpectMenuShown();
-  const CellScreen& screen = console.Screen();
+  const CellScreen& screen = console_.Screen();
   EXPECT_TRUE(RowHasColours(screen, 1, 1, 79, 7, 0));
   for (int row = 5; row <= 20; ++row) EXPECT_TRUE(RowHasColours(screen, row, 1, 79, 15, 0)) << "row " << row;
   EXPECT_TRUE(RowHasColours(screen, 24, 2, 79, 15, 0));
@@ -73,52 +73,58 @@ TEST_F(MainMenuTest, FirstShowingOverTheTitleScreen) {
 }
 
 TEST_F(MainMenuTest, EveryOtherKeyBeepsOnceAndChangesNothing) {
-  const std::string wrongKeys[] = {"a", "0", "3", std::string(1, keys::Enter), std::string(1, keys::Escape),
-                                   keys::Extended(keys::F1), keys::Extended(keys::Up), " "};
-  for (const auto& key : wrongKeys) console.PressKeyAfter(key, 0.3);
-  console.PressKeyAfter("9", 0.3);
-  MainMenu(console, words);
+  const std::string wrongKeys[] = {"a",
+                                   "0",
+                                   "3",
+                                   std::string(1, keys::Enter),
+                                   std::string(1, keys::Escape),
+                                   keys::Extended(keys::F1),
+                                   keys::Extended(keys::Up),
+                                   " "};
+  for (const auto& key : wrongKeys) console_.PressKeyAfter(key, 0.3);
+  console_.PressKeyAfter("9", 0.3);
+  MainMenu(console_, words_);
   EXPECT_EQ(Beeps(), 8);
   ExpectMenuShown();
 }
 
 TEST_F(MainMenuTest, BeepsComeAtTheKeyPresses) {
-  console.PressKey("x", 2.0);
-  console.PressKey("y", 3.0);
-  console.PressKey("9", 4.0);
-  MainMenu(console, words);
-  ASSERT_EQ(console.Tones().size(), 2u);
-  EXPECT_NEAR(console.Tones()[0].queuedAt, 2.0, 0.01);
-  EXPECT_NEAR(console.Tones()[1].queuedAt, 3.0, 0.01);
+  console_.PressKey("x", 2.0);
+  console_.PressKey("y", 3.0);
+  console_.PressKey("9", 4.0);
+  MainMenu(console_, words_);
+  ASSERT_EQ(console_.Tones().size(), 2u);
+  EXPECT_NEAR(console_.Tones()[0].queuedAt, 2.0, 0.01);
+  EXPECT_NEAR(console_.Tones()[1].queuedAt, 3.0, 0.01);
 }
 
 TEST_F(MainMenuTest, KeysTypedAheadAreDiscarded) {
   // The "9" arrives before the menu has polled once: it must not end the program.
-  console.PressKey("9", console.Elapsed());
-  console.PressKey("2", console.Elapsed());
-  console.PressKey("9", console.Elapsed() + 5.0);
-  MainMenu(console, words);
-  EXPECT_GE(console.Elapsed(), 5.0);
+  console_.PressKey("9", console_.Elapsed());
+  console_.PressKey("2", console_.Elapsed());
+  console_.PressKey("9", console_.Elapsed() + 5.0);
+  MainMenu(console_, words_);
+  EXPECT_GE(console_.Elapsed(), 5.0);
   EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(MainMenuTest, InstructionsThenBackRedrawsTheContent) {
-  console.PressKeyAfter("2", 0.5);
-  console.PressKeyAfter(std::string(1, keys::Escape), 0.5);
-  console.PressKeyAfter("9", 0.5);
-  MainMenu(console, words);
+  console_.PressKeyAfter("2", 0.5);
+  console_.PressKeyAfter(std::string(1, keys::Escape), 0.5);
+  console_.PressKeyAfter("9", 0.5);
+  MainMenu(console_, words_);
   ExpectMenuShown();
   EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(MainMenuTest, AfterAnAbandonedGameTheWholeMenuReturns) {
-  console.PressKeyAfter("1", 0.5);
-  console.PressKeyAfter(std::string(1, keys::Escape), 1.0);
-  console.PressKeyAfter("9", 1.0);
-  MainMenu(console, words);
+  console_.PressKeyAfter("1", 0.5);
+  console_.PressKeyAfter(std::string(1, keys::Escape), 1.0);
+  console_.PressKeyAfter("9", 1.0);
+  MainMenu(console_, words_);
   ExpectMenuShown();
-  EXPECT_TRUE(RowHasColours(console.Screen(), 25, 1, 80, 7, 0));
-  EXPECT_TRUE(RowHasColours(console.Screen(), 24, 1, 1, 7, 0));
+  EXPECT_TRUE(RowHasColours(console_.Screen(), 25, 1, 80, 7, 0));
+  EXPECT_TRUE(RowHasColours(console_.Screen(), 24, 1, 1, 7, 0));
 }
 
 TEST(MainMenuLooks, TheSameOnBothDisplays) {

@@ -4,25 +4,29 @@
 
 #include "console/keys.h"
 #include "shell/mono_display.h"
-#include "virtual/virtual_console.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {
 
-using testing::RowUtf8;
 using testing::RowHasColours;
+using testing::RowUtf8;
 
 const std::string Odd = "▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ";
 const std::string Even = " ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓ ▓  ";
 const std::string Blank(80, ' ');
 
-std::string BoxRow(const std::string& inner) {
-  return std::string(14, ' ') + "║" + inner + "║" + std::string(15, ' ');
-}
+std::string BoxRow(const std::string& inner) { return std::string(14, ' ') + "║" + inner + "║" + std::string(15, ' '); }
 
 const std::string ExpectedTitle[25] = {
-    Blank, Odd, Even, Odd, Blank, Blank, Blank,
+    Blank,
+    Odd,
+    Even,
+    Odd,
+    Blank,
+    Blank,
+    Blank,
     std::string(14, ' ') + "╔═════════════════════════════════════════════════╗" + std::string(15, ' '),
     BoxRow(std::string(49, ' ')),
     BoxRow(std::string(20, ' ') + "KNOOP-SPEL" + std::string(19, ' ')),
@@ -33,30 +37,38 @@ const std::string ExpectedTitle[25] = {
     BoxRow(std::string(10, ' ') + "Druk op een willekeurige toets" + std::string(9, ' ')),
     BoxRow(std::string(49, ' ')),
     std::string(14, ' ') + "╚═════════════════════════════════════════════════╝" + std::string(15, ' '),
-    Blank, Blank, Blank, Odd, Even, Odd, Blank, Blank,
+    Blank,
+    Blank,
+    Blank,
+    Odd,
+    Even,
+    Odd,
+    Blank,
+    Blank,
 };
 
 class TitleScreen : public ::testing::TestWithParam<bool> {
  protected:
-  VirtualConsole console{10 * 3600.0, GetParam()};
+  VirtualConsole console_{10 * 3600.0, GetParam()};
   void SetUp() override {
-    console.SetColour(7, 0);
-    console.ClearScreen();
+    console_.SetColour(7, 0);
+    console_.ClearScreen();
   }
 };
 
 TEST_P(TitleScreen, MatchesTheTableRowByRow) {
-  console.PressKey("x", 1.0);
+  console_.PressKey("x", 1.0);
   MonoDisplay = GetParam();
-  ShowTitle(console);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowUtf8(console.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
+  ShowTitle(console_);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(RowUtf8(console_.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
 }
 
 TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
-  console.PressKey("x", 1.0);
+  console_.PressKey("x", 1.0);
   MonoDisplay = GetParam();
-  ShowTitle(console);
-  const CellScreen& screen = console.Screen();
+  ShowTitle(console_);
+  const CellScreen& screen = console_.Screen();
   const int shadeColours[][2] = {{2, 10}, {3, 11}, {4, 12}, {21, 13}, {22, 14}, {23, 15}};
   for (auto [row, colour] : shadeColours) EXPECT_TRUE(RowHasColours(screen, row, 1, 79, colour, 0)) << "row " << row;
   const bool mono = GetParam();
@@ -68,7 +80,7 @@ TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
   EXPECT_EQ(screen.Foreground(), 7);
   EXPECT_EQ(screen.Background(), 0);
   EXPECT_FALSE(screen.CursorVisible());
-  EXPECT_TRUE(console.Tones().empty());
+  EXPECT_TRUE(console_.Tones().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, TitleScreen, ::testing::Values(false, true),

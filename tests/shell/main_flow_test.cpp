@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "virtual/virtual_console.h"
 #include "shell/init_screen.h"
 #include "support/screen_text.h"
+#include "virtual/virtual_console.h"
 
 namespace knoopspel {
 namespace {

@@ -59,8 +59,7 @@ TEST(VirtualConsole, RefusesFrequenciesOutsideTheSpeakersRange) {
 TEST(VirtualConsole, AScreenPollingForeverAfterTheScriptFails) {
   VirtualConsole console;
   console.SetIdleLimit(1.0);
-  EXPECT_THROW(
-      for (;;) console.ReadKey(), ScriptExhausted);
+  EXPECT_THROW(for (;;) console.ReadKey(), ScriptExhausted);
 }
 
 TEST(RandomNumbers, NeverReachOneAndFillTheRange) {

@@ -9,28 +9,28 @@ namespace {
 
 class WordTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { LoadWords(table); }
-  WordTable table;
+  void SetUp() override { LoadWords(table_); }
+  WordTable table_;
   using Row = std::array<std::string, 3>;
 };
 
 TEST_F(WordTableTest, SpotChecks) {
-  EXPECT_EQ(table.ComboCount, 239);
-  EXPECT_EQ(table.cells[0], (Row{"", "", ""}));
-  EXPECT_EQ(table.cells[1], (Row{"POLITIE", "AGENT", "SCHAP"}));
-  EXPECT_EQ(table.cells[53], (Row{"SCHARREL", "EI", "WIT"}));
-  EXPECT_EQ(table.cells[78], (Row{"BLAAS", "INSTRUMENT", "MAKER"}));
-  EXPECT_EQ(table.cells[79], (Row{"LEEUWEN", "JACHT", "LUPAARD"}));
-  EXPECT_EQ(table.cells[134], (Row{"COMPUTER", "PROGRAMMA", "OVERZICHT"}));
-  EXPECT_EQ(table.cells[239], (Row{"ANGST", "ZWEET", "BAND"}));
+  EXPECT_EQ(table_.ComboCount, 239);
+  EXPECT_EQ(table_.cells[0], (Row{"", "", ""}));
+  EXPECT_EQ(table_.cells[1], (Row{"POLITIE", "AGENT", "SCHAP"}));
+  EXPECT_EQ(table_.cells[53], (Row{"SCHARREL", "EI", "WIT"}));
+  EXPECT_EQ(table_.cells[78], (Row{"BLAAS", "INSTRUMENT", "MAKER"}));
+  EXPECT_EQ(table_.cells[79], (Row{"LEEUWEN", "JACHT", "LUPAARD"}));
+  EXPECT_EQ(table_.cells[134], (Row{"COMPUTER", "PROGRAMMA", "OVERZICHT"}));
+  EXPECT_EQ(table_.cells[239], (Row{"ANGST", "ZWEET", "BAND"}));
 }
 
 TEST_F(WordTableTest, CommonPartsAreUniqueAndRowsDistinct) {
   std::set<std::string> common;
   std::set<Row> rows;
-  for (int row = 1; row <= table.ComboCount; ++row) {
-    common.insert(table.cells[row][CommonColumn]);
-    rows.insert(table.cells[row]);
+  for (int row = 1; row <= table_.ComboCount; ++row) {
+    common.insert(table_.cells[row][CommonColumn]);
+    rows.insert(table_.cells[row]);
   }
   EXPECT_EQ(common.size(), 239u);
   EXPECT_EQ(rows.size(), 239u);
@@ -38,8 +38,8 @@ TEST_F(WordTableTest, CommonPartsAreUniqueAndRowsDistinct) {
 
 TEST_F(WordTableTest, LettersAndLengthsAsTheGameExpects) {
   std::set<std::string> words;
-  for (int row = 1; row <= table.ComboCount; ++row) {
-    const Row& r = table.cells[row];
+  for (int row = 1; row <= table_.ComboCount; ++row) {
+    const Row& r = table_.cells[row];
     for (const auto& word : r) {
       words.insert(word);
       for (char c : word) EXPECT_TRUE(c >= 'A' && c <= 'Z' && c != 'Q' && c != 'Y') << word;

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "console/keys.h"
-#include "virtual/virtual_console.h"
 #include "game/game_flow.h"
 #include "screens/main_menu.h"
 #include "screens/title_screen.h"
 #include "screenshots/svg_screen.h"
+#include "virtual/virtual_console.h"
 #include "words/word_table.h"
 
 namespace knoopspel::screenshots {

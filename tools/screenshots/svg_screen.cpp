@@ -16,8 +16,8 @@ constexpr int CellHeight = 20;
 constexpr int Line = 2;  // distance of each line of a double line from the cell's middle
 
 constexpr std::array<const char*, 16> Palette = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",   // the dark colours
+    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};  // the bright ones
 
 int X(int column) { return (column - 1) * CellWidth; }
 int Y(int row) { return (row - 1) * CellHeight; }
@@ -59,20 +59,20 @@ std::string BoxPath(std::uint8_t glyph, int x, int y) {
       std::snprintf(path, sizeof path, "M%d %dV%dM%d %dV%d", cx - a, top, bottom, cx + a, top, bottom);
       break;
     case cp437::DoubleTopLeft:
-      std::snprintf(path, sizeof path, "M%d %dH%dV%dM%d %dH%dV%d", right, cy - a, cx - a, bottom, right, cy + a,
-                    cx + a, bottom);
+      std::snprintf(path, sizeof path, "M%d %dH%dV%dM%d %dH%dV%d", right, cy - a, cx - a, bottom, right, cy + a, cx + a,
+                    bottom);
       break;
     case cp437::DoubleTopRight:
-      std::snprintf(path, sizeof path, "M%d %dH%dV%dM%d %dH%dV%d", left, cy - a, cx + a, bottom, left, cy + a,
-                    cx - a, bottom);
+      std::snprintf(path, sizeof path, "M%d %dH%dV%dM%d %dH%dV%d", left, cy - a, cx + a, bottom, left, cy + a, cx - a,
+                    bottom);
       break;
     case cp437::DoubleBottomLeft:
-      std::snprintf(path, sizeof path, "M%d %dV%dH%dM%d %dV%dH%d", cx - a, top, cy + a, right, cx + a, top,
-                    cy - a, right);
+      std::snprintf(path, sizeof path, "M%d %dV%dH%dM%d %dV%dH%d", cx - a, top, cy + a, right, cx + a, top, cy - a,
+                    right);
       break;
     default:  // DoubleBottomRight
-      std::snprintf(path, sizeof path, "M%d %dV%dH%dM%d %dV%dH%d", cx + a, top, cy + a, left, cx - a, top,
-                    cy - a, left);
+      std::snprintf(path, sizeof path, "M%d %dV%dH%dM%d %dV%dH%d", cx + a, top, cy + a, left, cx - a, top, cy - a,
+                    left);
       break;
   }
   return path;
@@ -100,10 +100,11 @@ class SvgWriter {
     }
     Cursor();
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << CellScreen::Columns * CellWidth
-        << "\" height=\"" << CellScreen::Rows * CellHeight << "\" viewBox=\"0 0 "
-        << CellScreen::Columns * CellWidth << ' ' << CellScreen::Rows * CellHeight << "\">\n"
-        << "<defs>\n" << Patterns() << "</defs>\n"
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << CellScreen::Columns * CellWidth << "\" height=\""
+        << CellScreen::Rows * CellHeight << "\" viewBox=\"0 0 " << CellScreen::Columns * CellWidth << ' '
+        << CellScreen::Rows * CellHeight << "\">\n"
+        << "<defs>\n"
+        << Patterns() << "</defs>\n"
         << "<g font-family=\"DejaVu Sans Mono, Consolas, Menlo, monospace\" font-size=\"16\" "
            "fill-rule=\"nonzero\" shape-rendering=\"crispEdges\">\n"
         << steady_.str() << "<g>\n"
@@ -133,14 +134,13 @@ class SvgWriter {
     for (int column = 1; column <= CellScreen::Columns;) {
       const Cell& cell = screen_.At(row, column);
       if (IsBoxGlyph(cell.glyph)) {
-        Layer(cell) << "<path d=\"" << BoxPath(cell.glyph, X(column), Y(row)) << "\" stroke=\""
-                    << Palette[Colour(cell)] << "\" fill=\"none\"/>\n";
+        Layer(cell) << "<path d=\"" << BoxPath(cell.glyph, X(column), Y(row)) << "\" stroke=\"" << Palette[Colour(cell)]
+                    << "\" fill=\"none\"/>\n";
         ++column;
       } else if (int level = ShadeLevel(cell.glyph)) {
         patterns_.insert({level, Colour(cell)});
-        Layer(cell) << "<rect x=\"" << X(column) << "\" y=\"" << Y(row) << "\" width=\"" << CellWidth
-                    << "\" height=\"" << CellHeight << "\" fill=\"url(#" << PatternId(level, Colour(cell))
-                    << ")\"/>\n";
+        Layer(cell) << "<rect x=\"" << X(column) << "\" y=\"" << Y(row) << "\" width=\"" << CellWidth << "\" height=\""
+                    << CellHeight << "\" fill=\"url(#" << PatternId(level, Colour(cell)) << ")\"/>\n";
         ++column;
       } else if (cell.glyph == ' ' || cell.glyph == 0) {
         ++column;

@@ -1,0 +1,58 @@
+# The core's tests build and link without a front end: neither curses nor
+# SDL may be among the libraries they link, directly or through another
+# library. Checked twice: here, when CMake configures, on the libraries the
+# targets name; and by the test core_tests_link_no_front_end, on what the
+# built programs load (tests/link/loaded_libraries.cmake).
+set(KNOOPSPEL_FRONT_END_LIBRARIES "curses|tinfo|SDL" CACHE INTERNAL "Libraries that belong to a front end")
+
+# Every library `target` links, followed through the libraries that are
+# targets themselves.
+function(knoopspel_link_closure target out)
+  set(seen "")
+  set(pending "${target}")
+  set(found "")
+  while(pending)
+    list(POP_FRONT pending item)
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${item}")
+    list(APPEND found "${item}")
+    if(TARGET "${item}")
+      get_target_property(aliased "${item}" ALIASED_TARGET)
+      if(aliased)
+        list(APPEND pending "${aliased}")
+      endif()
+      get_target_property(type "${item}" TYPE)
+      set(properties INTERFACE_LINK_LIBRARIES)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(imported "${item}" IMPORTED)
+        if(NOT imported)
+          list(APPEND properties LINK_LIBRARIES)
+        endif()
+      endif()
+      foreach(property ${properties})
+        get_target_property(libraries "${item}" ${property})
+        if(libraries)
+          foreach(library ${libraries})
+            # A static library's private libraries reach its users as $<LINK_ONLY:...>.
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+            list(APPEND pending "${library}")
+          endforeach()
+        endif()
+      endforeach()
+    endif()
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(knoopspel_expect_no_front_end)
+  foreach(target ${ARGN})
+    knoopspel_link_closure(${target} libraries)
+    foreach(library ${libraries})
+      if(library MATCHES "${KNOOPSPEL_FRONT_END_LIBRARIES}")
+        message(FATAL_ERROR "${target} links ${library}: the core's tests must link neither curses nor SDL")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
