@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>

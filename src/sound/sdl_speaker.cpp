@@ -61,8 +61,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const SdlAudioLibrary& sdl, SdlSpea
 void SdlSpeaker::ReleaseThreadState(const SdlAudioLibrary& sdl) { sdl.TLSCleanup(); }
 
 SdlSpeaker::SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings)
-    : sdl_(sdl),
-      settings_(std::move(settings)),
+    : sdl_(sdl), settings_(std::move(settings)),
       idleSamples_(settings_.idleAfter.count() * std::int64_t{Synthesiser::SampleRate} / 1000) {}
 
 bool SdlSpeaker::Start() {
@@ -140,7 +139,8 @@ void SdlSpeaker::FillBuffer(void* speaker, std::uint8_t* stream, int length) {
   }
   std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
   std::size_t sounded = self.synthesiser_.Render(out);
-  self.silentSamples_ = sounded == 0 ? self.silentSamples_ + std::int64_t(out.size()) : std::int64_t(out.size() - sounded);
+  self.silentSamples_ =
+      sounded == 0 ? self.silentSamples_ + std::int64_t(out.size()) : std::int64_t(out.size() - sounded);
   if (self.settings_.watchBuffer) self.settings_.watchBuffer(out);
   {
     std::lock_guard lock(self.buffersMutex_);

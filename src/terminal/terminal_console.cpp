@@ -277,9 +277,9 @@ void TerminalConsole::Present() {
   if (!tooSmallShown_ && shownVersion_ == screen_.Version()) return;
   tooSmallShown_ = false;
   shownVersion_ = screen_.Version();
-  const std::string bytes = painter_->Paint(screen_, (terminalRows_ - CellScreen::Rows) / 2,
-                                            (terminalColumns_ - CellScreen::Columns) / 2, terminalRows_,
-                                            terminalColumns_);
+  const std::string bytes =
+      painter_->Paint(screen_, (terminalRows_ - CellScreen::Rows) / 2, (terminalColumns_ - CellScreen::Columns) / 2,
+                      terminalRows_, terminalColumns_);
   if (!bytes.empty()) Write(bytes);
 }
 
@@ -312,16 +312,10 @@ void TerminalConsole::HandleSignals() {
   int signalNumber = 0;
   for (;;) {
     switch (terminal_signals::Take(signalNumber)) {
-      case terminal_signals::Pending::None:
-        return;
-      case terminal_signals::Pending::Interrupt:
-        throw ProgramInterrupted(signalNumber);
-      case terminal_signals::Pending::Suspend:
-        Suspend();
-        break;
-      case terminal_signals::Pending::Resize:
-        Resize();
-        break;
+      case terminal_signals::Pending::None: return;
+      case terminal_signals::Pending::Interrupt: throw ProgramInterrupted(signalNumber);
+      case terminal_signals::Pending::Suspend: Suspend(); break;
+      case terminal_signals::Pending::Resize: Resize(); break;
     }
   }
 }
@@ -332,15 +326,10 @@ void TerminalConsole::TakeDecoded(std::vector<DecodedKey> decoded) {
       case DecodedKey::Kind::Key:
         AddKey(std::move(key.key));  // lost while the keyboard buffer is full
         break;
-      case DecodedKey::Kind::Interrupt:
-        throw ProgramInterrupted(SIGINT);
-      case DecodedKey::Kind::Quit:
-        throw ProgramInterrupted(SIGQUIT);
-      case DecodedKey::Kind::Suspend:
-        Suspend();
-        break;
-      default:
-        break;
+      case DecodedKey::Kind::Interrupt: throw ProgramInterrupted(SIGINT);
+      case DecodedKey::Kind::Quit: throw ProgramInterrupted(SIGQUIT);
+      case DecodedKey::Kind::Suspend: Suspend(); break;
+      default: break;
     }
   }
 }

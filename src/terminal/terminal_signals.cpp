@@ -72,7 +72,9 @@ void OnResize(int) {
 void RestoreFromHandler() {
   if (haveSavedSettings) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
   const int descriptor = restoreDescriptor.load();
-  if (descriptor >= 0) [[maybe_unused]] ssize_t ignored = write(descriptor, restoreSequence, restoreLength);
+  if (descriptor >= 0) {
+    [[maybe_unused]] ssize_t ignored = write(descriptor, restoreSequence, restoreLength);
+  }
 }
 
 void OnCrash(int signalNumber) {

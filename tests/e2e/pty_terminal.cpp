@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "console/cp437.h"
-#include <stdexcept>
 
 namespace knoopspel::e2e {
 
@@ -33,8 +33,8 @@ int MillisecondsUntil(Clock::time_point deadline) {
 // sanitizer builds read; everything else comes from the launch.
 std::vector<std::string> ChildEnvironment(const Launch& launch) {
   std::map<std::string, std::string> values;
-  for (const char* name : {"PATH", "HOME", "TERMINFO", "TERMINFO_DIRS", "ASAN_OPTIONS", "UBSAN_OPTIONS",
-                           "LSAN_OPTIONS"}) {
+  for (const char* name :
+       {"PATH", "HOME", "TERMINFO", "TERMINFO_DIRS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) values[name] = value;
   }
   for (const auto& [name, value] : launch.environment) values[name] = value;

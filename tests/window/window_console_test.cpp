@@ -22,14 +22,11 @@ TEST(PlaceImage, WholeFactorsCentredOrTheCrtShape) {
     ImagePlace place;
   };
   const Case cases[] = {
-      {640, 400, false, {0, 0, 640, 400}},
-      {1280, 800, false, {0, 0, 1280, 800}},
+      {640, 400, false, {0, 0, 640, 400}},        {1280, 800, false, {0, 0, 1280, 800}},
       {1279, 800, false, {319, 200, 640, 400}},  // not quite 2x: 1x, centred
-      {1920, 1080, false, {320, 140, 1280, 800}},
-      {3840, 2160, false, {320, 80, 3200, 2000}},
+      {1920, 1080, false, {320, 140, 1280, 800}}, {3840, 2160, false, {320, 80, 3200, 2000}},
       {320, 400, false, {0, 100, 320, 200}},  // smaller than 1x: shrunk to fit
-      {640, 480, true, {0, 0, 640, 480}},
-      {1920, 1080, true, {240, 0, 1440, 1080}},
+      {640, 480, true, {0, 0, 640, 480}},         {1920, 1080, true, {240, 0, 1440, 1080}},
       {1280, 1280, true, {0, 160, 1280, 960}},
   };
   for (const Case& c : cases)
@@ -68,9 +65,8 @@ class OffscreenWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    console = std::make_unique<WindowConsole>(WindowOptions{}, [this] {
-      return std::make_unique<CountingSpeaker>(tones);
-    });
+    console =
+        std::make_unique<WindowConsole>(WindowOptions{}, [this] { return std::make_unique<CountingSpeaker>(tones); });
   }
   void TearDown() override { console.reset(); }
 
@@ -164,10 +160,11 @@ TEST_F(OffscreenWindow, TonesGoToTheSpeaker) {
 TEST(WindowUnavailable, WhenNoVideoDriverWorks) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   bool speakerOpened = false;
-  EXPECT_THROW(WindowConsole(WindowOptions{}, [&] {
-                 speakerOpened = true;
-                 return std::unique_ptr<Speaker>();
-               }),
+  EXPECT_THROW(WindowConsole(WindowOptions{},
+                             [&] {
+                               speakerOpened = true;
+                               return std::unique_ptr<Speaker>();
+                             }),
                WindowUnavailable);
   EXPECT_FALSE(speakerOpened);
   unsetenv("SDL_VIDEODRIVER");

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -310,9 +310,8 @@ TEST_F(WindowSession, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
 
 TEST(NoFrontEnd, WithoutTerminalOrDisplayOneLineAndStatusOne) {
   int status = -1;
-  const std::string output = Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + KNOOPSPEL_BINARY +
-                                     " </dev/null 2>&1 >/dev/null",
-                                 &status);
+  const std::string output = Shell(
+      std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + KNOOPSPEL_BINARY + " </dev/null 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(output.find("knoopspel: no terminal and no display"), 0u) << output;
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
