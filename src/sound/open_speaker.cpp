@@ -60,7 +60,7 @@ class BackgroundOpenedSpeaker : public Speaker {
   }
 
  private:
-  static void Open(std::shared_ptr<Opening> opening, SpeakerOpener open) {
+  static void Open(const std::shared_ptr<Opening>& opening, const SpeakerOpener& open) {
     std::unique_ptr<Speaker> speaker;
     try {
       speaker = open();

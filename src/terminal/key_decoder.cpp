@@ -92,10 +92,10 @@ std::optional<std::uint8_t> AltScanCode(char c) {
     std::string_view letters;
     std::uint8_t first;
   };
-  constexpr Row Rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+  constexpr Row rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
   const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (lower >= 'a' && lower <= 'z') {
-    for (const Row& row : Rows)
+    for (const Row& row : rows)
       if (auto at = row.letters.find(lower); at != std::string_view::npos)
         return static_cast<std::uint8_t>(row.first + at);
   }
@@ -228,8 +228,8 @@ Meaning CsiMeaning(std::string_view parameterText, char final) {
   }
   if (final == 'Z') return LetterKey(BackTab, *parameters);
   if (final >= 'a' && final <= 'd' && parameters->count == 0) {
-    constexpr NamedKey Arrows[] = {Up, Down, Right, Left};
-    return {Arrows[final - 'a'], Shift};
+    constexpr NamedKey arrows[] = {Up, Down, Right, Left};
+    return {arrows[final - 'a'], Shift};
   }
   if (final == '~' || SuffixModifiers(final) != 0) {
     if (parameters->count == 0) return {};
@@ -265,8 +265,8 @@ Meaning Ss3Meaning(std::string_view parameterText, char final) {
   if (final >= 'P' && final <= 'S') return LetterKey(static_cast<NamedKey>(F1 + (final - 'P')), *parameters);
   if (parameters->count != 0) return {};
   if (final >= 'a' && final <= 'd') {
-    constexpr NamedKey Arrows[] = {Up, Down, Right, Left};
-    return {Arrows[final - 'a'], Ctrl};
+    constexpr NamedKey arrows[] = {Up, Down, Right, Left};
+    return {arrows[final - 'a'], Ctrl};
   }
   return {{}, 0, KeypadCharacter(final)};
 }
@@ -415,7 +415,7 @@ DecodedKey DecodeAltCharacter(std::string_view bytes, double idle, const Decoder
   if (c == CtrlZ) return {Kind::Suspend, 2, {}};
   if (c == CtrlBackslash) return {Kind::Quit, 2, {}};
   if (static_cast<std::uint8_t>(c) >= 0x80) {
-    const DecodedKey character = DecodeUtf8(bytes.substr(1), idle, timing);
+    DecodedKey character = DecodeUtf8(bytes.substr(1), idle, timing);
     if (character.kind == Kind::NeedMore) return character;
     return Extended(keys::Unknown, 1 + character.consumed);
   }

@@ -39,7 +39,8 @@ std::vector<std::string> ChildEnvironment(const Launch& launch) {
   }
   for (const auto& [name, value] : launch.environment) values[name] = value;
   std::vector<std::string> result;
-  for (const auto& [name, value] : values) result.push_back(name + "=" + value);
+  result.reserve(values.size());
+  for (const auto& [name, value] : values) result.emplace_back(name + '=').append(value);
   return result;
 }
 
@@ -124,11 +125,13 @@ void PtyTerminal::StartChild(const Launch& launch) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> environment = ChildEnvironment(launch);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> arguments = {launch.binary};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

@@ -155,9 +155,9 @@ void CheckBuffer(const std::vector<Chunk>& chunks, const DecoderTiming& timing) 
 }
 
 double ConsumeIdle(FuzzedDataProvider& data) {
-  constexpr double Interesting[] = {0, 0.010, 0.0249, 0.025, 0.1, 0.1999, 0.2, 1.0};
+  constexpr double interesting[] = {0, 0.010, 0.0249, 0.025, 0.1, 0.1999, 0.2, 1.0};
   switch (data.ConsumeIntegralInRange(0, 3)) {
-    case 0: return data.PickValueInArray(Interesting);
+    case 0: return data.PickValueInArray(interesting);
     case 1: return data.ConsumeFloatingPointInRange(-0.1, 0.5);
     case 2: return data.ConsumeFloatingPoint<double>();
     default: return 0;

@@ -433,6 +433,7 @@ TEST_F(EscDelayVariable, SetsTheEscapeDelayInMilliseconds) {
 
 std::vector<std::string> KeysOf(const std::vector<DecodedKey>& decoded) {
   std::vector<std::string> keys;
+  keys.reserve(decoded.size());
   for (const auto& d : decoded) keys.push_back(d.kind == Kind::Key ? d.key : Describe(d));
   return keys;
 }
