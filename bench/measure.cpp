@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,6 +218,7 @@ void MeasureStart(const Options& options) {
   Row("start to complete title screen, median of " + std::to_string(StartRuns),
       Format("%.1f ms (%.1f-%.1f)", title.median, title.min, title.max), "goal <= 3 ms");
   std::vector<double> version;
+  version.reserve(StartRuns);
   for (int run = 0; run < StartRuns; ++run) version.push_back(VersionMilliseconds(options.binary));
   const Spread v = SpreadOf(version);
   Row("--version, median of " + std::to_string(StartRuns), Format("%.1f ms (%.1f-%.1f)", v.median, v.min, v.max),

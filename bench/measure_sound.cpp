@@ -50,7 +50,7 @@ Spread SpreadOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   double sum = 0;
   for (double v : values) sum += v;
-  return {values.front(), values[values.size() / 2], sum / values.size(), values.back()};
+  return {values.front(), values[values.size() / 2], sum / static_cast<double>(values.size()), values.back()};
 }
 
 const SdlAudioLibrary* Sdl() {
@@ -91,8 +91,8 @@ struct FirstSoundProbe {
 
 void PrintSpread(const char* what, const std::vector<double>& values) {
   Spread s = SpreadOf(values);
-  std::printf("  %-28s %3zu tones: min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n", what, values.size(), s.min,
-              s.median, s.mean, s.max);
+  std::printf("  %-28s %3zu tones: min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n", what, values.size(),
+              s.min, s.median, s.mean, s.max);
 }
 
 int MeasureLatency(const char* driver) {
@@ -135,7 +135,7 @@ double ThreadCpuSeconds(pid_t thread) {
   clockid_t clock = (~clockid_t(thread) << 3) | 6;
   timespec t{};
   if (clock_gettime(clock, &t) != 0) return -1;
-  return t.tv_sec + t.tv_nsec / 1e9;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // A thread's context switches so far, voluntary and not: each one that
@@ -183,8 +183,8 @@ int MeasureWakeups(const char* driver) {
   double idle = over(std::chrono::seconds(5));
   probe.Click(*speaker);
   double afterClick = over(std::chrono::seconds(5));
-  std::printf("  first 2 s after opening %.1f/s; silent 5 s once idle %.1f/s (goal 0); 5 s after a click %.1f/s\n", first,
-              idle, afterClick);
+  std::printf("  first 2 s after opening %.1f/s; silent 5 s once idle %.1f/s (goal 0); 5 s after a click %.1f/s\n",
+              first, idle, afterClick);
   return 0;
 }
 
@@ -248,12 +248,16 @@ int Analyse(const std::filesystem::path& file) {
     if (i > start && (s[i - 1] < 0) != (s[i] < 0)) changes.push_back(i);
   }
   double rate = Synthesiser::SampleRate;
-  double frequency = changes.size() < 2 ? 0 : (changes.size() - 1) / 2.0 * rate / double(changes.back() - changes.front());
-  std::printf("%s: %zu bytes, %zu samples (%.3f s)\n", file.c_str(), bytes.size(), s.size(), s.size() / rate);
+  double frequency = changes.size() < 2 ? 0
+                                        : static_cast<double>(changes.size() - 1) / 2.0 * rate /
+                                              static_cast<double>(changes.back() - changes.front());
+  // Sample counts as seconds.
+  auto seconds = [rate](std::size_t samples) { return static_cast<double>(samples) / rate; };
+  std::printf("%s: %zu bytes, %zu samples (%.3f s)\n", file.c_str(), bytes.size(), s.size(), seconds(s.size()));
   std::printf("  silence before the sound %zu samples (%.1f ms), after it %zu samples (%.1f ms)\n", start,
-              1000 * start / rate, s.size() - end, 1000 * (s.size() - end) / rate);
-  std::printf("  sound %zu samples = %.5f s (%.3f ticks), %.2f Hz, peak %d\n", end - start, (end - start) / rate,
-              (end - start) / rate * ticks::PerSecond, frequency, peak);
+              1000 * seconds(start), s.size() - end, 1000 * seconds(s.size() - end));
+  std::printf("  sound %zu samples = %.5f s (%.3f ticks), %.2f Hz, peak %d\n", end - start, seconds(end - start),
+              seconds(end - start) * ticks::PerSecond, frequency, peak);
   return 0;
 }
 
@@ -286,12 +290,12 @@ int main(int argc, char** argv) {
   if (args.empty()) args = {"latency", "wakeups", "cpu", "render", "disk"};
   const char* driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy";
   for (const std::string& what : args) {
-    int failed = what == "latency" ? MeasureLatency(driver)
+    int failed = what == "latency"   ? MeasureLatency(driver)
                  : what == "wakeups" ? MeasureWakeups(driver)
-                 : what == "cpu"   ? MeasureCpu(driver)
-                 : what == "render" ? MeasureRender()
-                 : what == "disk"   ? MeasureDisk()
-                                    : (std::fprintf(stderr, "unknown measurement %s\n", what.c_str()), 2);
+                 : what == "cpu"     ? MeasureCpu(driver)
+                 : what == "render"  ? MeasureRender()
+                 : what == "disk"    ? MeasureDisk()
+                                     : (std::fprintf(stderr, "unknown measurement %s\n", what.c_str()), 2);
     if (failed) return failed;
   }
   return 0;

@@ -33,8 +33,7 @@ CellColours ColoursOf(const Cell& cell, bool monochrome) {
   const int colour = cell.foreground & 15;
   const int background = cell.background & 7;
   if (!monochrome) return CellColours{TextModePalette[colour], TextModePalette[background]};
-  if (background == 7)
-    return CellColours{colour == 7 ? PhosphorNormal : PhosphorOff, PhosphorNormal};
+  if (background == 7) return CellColours{colour == 7 ? PhosphorNormal : PhosphorOff, PhosphorNormal};
   if (colour == 0 || colour == background) return CellColours{PhosphorOff, PhosphorOff};
   return CellColours{colour >= 8 ? PhosphorBright : PhosphorNormal, PhosphorOff};
 }
@@ -52,8 +51,8 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
   const Cell& cell = screen.At(row, column);
   const CellColours colours = ColoursOf(cell, monochrome);
   const bool glyphShown = !Blinks(cell) || phase.textShown;
-  const bool cursorHere = screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row &&
-                          CursorCellColumn(screen) == column;
+  const bool cursorHere =
+      screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row && CursorCellColumn(screen) == column;
   const std::uint8_t* glyph = ConsoleFont[cell.glyph];
   std::uint32_t* topLeft = pixels + static_cast<std::size_t>(row - 1) * CellHeight * ImageWidth +
                            static_cast<std::size_t>(column - 1) * CellWidth;

@@ -18,8 +18,8 @@ namespace knoopspel {
 
 inline constexpr int CellWidth = 8;
 inline constexpr int CellHeight = 16;
-inline constexpr int ImageWidth = CellScreen::Columns * CellWidth;   // 640
-inline constexpr int ImageHeight = CellScreen::Rows * CellHeight;    // 400
+inline constexpr int ImageWidth = CellScreen::Columns * CellWidth;  // 640
+inline constexpr int ImageHeight = CellScreen::Rows * CellHeight;   // 400
 inline constexpr std::size_t ImagePixels = std::size_t{ImageWidth} * ImageHeight;
 
 // The cursor is an underline on these scan lines of its cell, counted from 0 at the top.

@@ -14,7 +14,7 @@ struct CommandLine {
   bool silent = false;
   FrontEnd frontEnd = FrontEnd::Automatic;
   bool crtAspect = false;  // the window in the 4:3 shape of a CRT
-  std::string problem;  // with Action::Usage: what was wrong
+  std::string problem;     // with Action::Usage: what was wrong
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

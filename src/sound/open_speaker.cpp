@@ -53,12 +53,14 @@ class BackgroundOpenedSpeaker : public Speaker {
   void Drain() override {
     // No tone yet, nothing to wait for; otherwise only the speaker in use
     // holds tones, since the device takes over from an empty stand-in.
-    if (device_) device_->Drain();
-    else if (standIn_) standIn_->Drain();
+    if (device_)
+      device_->Drain();
+    else if (standIn_)
+      standIn_->Drain();
   }
 
  private:
-  static void Open(std::shared_ptr<Opening> opening, SpeakerOpener open) {
+  static void Open(const std::shared_ptr<Opening>& opening, const SpeakerOpener& open) {
     std::unique_ptr<Speaker> speaker;
     try {
       speaker = open();
@@ -98,7 +100,7 @@ class BackgroundOpenedSpeaker : public Speaker {
 
   std::shared_ptr<Opening> opening_;
   Clock::time_point giveUpAt_;
-  std::unique_ptr<Speaker> device_;   // the opened device, or silence when none opened
+  std::unique_ptr<Speaker> device_;         // the opened device, or silence when none opened
   std::unique_ptr<SilentSpeaker> standIn_;  // while the open takes too long
 };
 

@@ -19,17 +19,15 @@ std::unique_ptr<SdlAudioLibrary> SdlAudioLibrary::Load(const char* name) {
   void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
   auto sdl = std::make_unique<SdlAudioLibrary>();
-  bool complete = Find(library, "SDL_SetHint", sdl->SetHint) &&
-                  Find(library, "SDL_SetHintWithPriority", sdl->SetHintWithPriority) &&
-                  Find(library, "SDL_ResetHint", sdl->ResetHint) &&
-                  Find(library, "SDL_InitSubSystem", sdl->InitSubSystem) &&
-                  Find(library, "SDL_QuitSubSystem", sdl->QuitSubSystem) &&
-                  Find(library, "SDL_GetError", sdl->GetError) &&
-                  Find(library, "SDL_GetCurrentAudioDriver", sdl->GetCurrentAudioDriver) &&
-                  Find(library, "SDL_OpenAudioDevice", sdl->OpenAudioDevice) &&
-                  Find(library, "SDL_PauseAudioDevice", sdl->PauseAudioDevice) &&
-                  Find(library, "SDL_CloseAudioDevice", sdl->CloseAudioDevice) &&
-                  Find(library, "SDL_TLSCleanup", sdl->TLSCleanup);
+  bool complete =
+      Find(library, "SDL_SetHint", sdl->SetHint) &&
+      Find(library, "SDL_SetHintWithPriority", sdl->SetHintWithPriority) &&
+      Find(library, "SDL_ResetHint", sdl->ResetHint) && Find(library, "SDL_InitSubSystem", sdl->InitSubSystem) &&
+      Find(library, "SDL_QuitSubSystem", sdl->QuitSubSystem) && Find(library, "SDL_GetError", sdl->GetError) &&
+      Find(library, "SDL_GetCurrentAudioDriver", sdl->GetCurrentAudioDriver) &&
+      Find(library, "SDL_OpenAudioDevice", sdl->OpenAudioDevice) &&
+      Find(library, "SDL_PauseAudioDevice", sdl->PauseAudioDevice) &&
+      Find(library, "SDL_CloseAudioDevice", sdl->CloseAudioDevice) && Find(library, "SDL_TLSCleanup", sdl->TLSCleanup);
   if (!complete) {
     dlclose(library);
     return nullptr;

@@ -14,19 +14,19 @@ namespace {
 // would land on the game's screen, so fd 2 goes to /dev/null meanwhile. The
 // saved descriptor is the process's, not the opening thread's: an open that
 // never returns must not keep standard error muted after the program ends.
-std::mutex stderrMutex;
-int savedStderr = -1;  // fd 2 as it was, while fd 2 is /dev/null
+std::mutex StderrMutex;
+int SavedStderr = -1;  // fd 2 as it was, while fd 2 is /dev/null
 
 void MuteStderr() {
-  std::lock_guard lock(stderrMutex);
-  if (savedStderr >= 0) return;
+  std::lock_guard lock(StderrMutex);
+  if (SavedStderr >= 0) return;
   std::fflush(stderr);
-  savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (savedStderr < 0) return;
+  SavedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (SavedStderr < 0) return;
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) {
-    close(savedStderr);
-    savedStderr = -1;
+    close(SavedStderr);
+    SavedStderr = -1;
     return;
   }
   dup2(null, STDERR_FILENO);
@@ -44,12 +44,12 @@ class StderrMuted {
 }  // namespace
 
 void SdlSpeaker::RestoreStderr() {
-  std::lock_guard lock(stderrMutex);
-  if (savedStderr < 0) return;
+  std::lock_guard lock(StderrMutex);
+  if (SavedStderr < 0) return;
   std::fflush(stderr);
-  dup2(savedStderr, STDERR_FILENO);
-  close(savedStderr);
-  savedStderr = -1;
+  dup2(SavedStderr, STDERR_FILENO);
+  close(SavedStderr);
+  SavedStderr = -1;
 }
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings) {
@@ -61,8 +61,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const SdlAudioLibrary& sdl, SdlSpea
 void SdlSpeaker::ReleaseThreadState(const SdlAudioLibrary& sdl) { sdl.TLSCleanup(); }
 
 SdlSpeaker::SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings)
-    : sdl_(sdl),
-      settings_(std::move(settings)),
+    : sdl_(sdl), settings_(std::move(settings)),
       idleSamples_(settings_.idleAfter.count() * std::int64_t{Synthesiser::SampleRate} / 1000) {}
 
 bool SdlSpeaker::Start() {
@@ -140,7 +139,8 @@ void SdlSpeaker::FillBuffer(void* speaker, std::uint8_t* stream, int length) {
   }
   std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
   std::size_t sounded = self.synthesiser_.Render(out);
-  self.silentSamples_ = sounded == 0 ? self.silentSamples_ + std::int64_t(out.size()) : std::int64_t(out.size() - sounded);
+  self.silentSamples_ =
+      sounded == 0 ? self.silentSamples_ + std::int64_t(out.size()) : std::int64_t(out.size() - sounded);
   if (self.settings_.watchBuffer) self.settings_.watchBuffer(out);
   {
     std::lock_guard lock(self.buffersMutex_);

@@ -70,7 +70,7 @@ class SdlSpeaker : public Speaker {
 
   const SdlAudioLibrary& sdl_;
   SdlSpeakerSettings settings_;
-  std::int64_t idleSamples_;    // silence before the callback waits for a tone
+  std::int64_t idleSamples_;        // silence before the callback waits for a tone
   std::int64_t silentSamples_ = 0;  // since the last tone ended; audio thread only
 
   ToneQueue queue_;

@@ -30,8 +30,8 @@ void SilentSpeaker::PlayTones() {
       if (!tone) return;
       start = Clock::now();
     }
-    end = start + std::chrono::duration_cast<Clock::duration>(
-                      std::chrono::duration<double>(tone->ticks / ticks::PerSecond));
+    end = start +
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(tone->ticks / ticks::PerSecond));
     if (queue_.WaitClosedUntil(end)) return;
     queue_.Finish();
   }

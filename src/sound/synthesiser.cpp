@@ -14,7 +14,7 @@ std::size_t Synthesiser::Render(std::span<std::int16_t> out) {
     if (runSample_ < toneEnd_) out[written++] = NextSample();
     if (runSample_ == toneEnd_) FinishTone();
   }
-  std::fill(out.begin() + written, out.end(), 0);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(written), out.end(), 0);
   return written;
 }
 
@@ -64,8 +64,10 @@ std::int16_t Synthesiser::NextSample() {
   if (!audible_) return 0;
 
   double gain = 1;
-  if (fadeIn_ && fromStart < rampLength_) gain = (fromStart + 0.5) / rampLength_;
-  if (fadeOut_ && toEnd < rampLength_) gain = std::min(gain, (toEnd + 0.5) / rampLength_);
+  if (fadeIn_ && fromStart < rampLength_)
+    gain = (static_cast<double>(fromStart) + 0.5) / static_cast<double>(rampLength_);
+  if (fadeOut_ && toEnd < rampLength_)
+    gain = std::min(gain, (static_cast<double>(toEnd) + 0.5) / static_cast<double>(rampLength_));
   double level = phase_ < 0.5 ? Peak : -Peak;
   phase_ += frequency_ / SampleRate;
   phase_ -= std::floor(phase_);

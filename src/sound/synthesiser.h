@@ -35,20 +35,20 @@ class Synthesiser {
   std::int16_t NextSample();
 
   ToneQueue& queue_;
-  bool sounding_ = false;      // a tone is under way
-  bool runGoesOn_ = false;     // another tone was queued behind this one
+  bool sounding_ = false;   // a tone is under way
+  bool runGoesOn_ = false;  // another tone was queued behind this one
   bool lookedAhead_ = false;
   bool fadeIn_ = false;
   bool fadeOut_ = false;
   bool audible_ = false;
   bool previousAudible_ = false;
   double frequency_ = 0;
-  double runTicks_ = 0;        // length of the run up to the end of this tone
-  std::int64_t runSample_ = 0; // samples written since the run began
+  double runTicks_ = 0;         // length of the run up to the end of this tone
+  std::int64_t runSample_ = 0;  // samples written since the run began
   std::int64_t toneStart_ = 0;
   std::int64_t toneEnd_ = 0;
   std::int64_t rampLength_ = 0;
-  double phase_ = 0;           // position in the wave's cycle, 0 to 1
+  double phase_ = 0;  // position in the wave's cycle, 0 to 1
 };
 
 }  // namespace knoopspel

@@ -2,9 +2,7 @@
 
 namespace knoopspel {
 
-int AnsiColour(int pcColour) {
-  return (pcColour & 0b1010) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
-}
+int AnsiColour(int pcColour) { return (pcColour & 0b1010) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2); }
 
 TerminalStyle MapColour(int foreground, int background, ColourSupport support) {
   const int colour = foreground & 15;

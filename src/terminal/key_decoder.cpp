@@ -44,18 +44,37 @@ struct ScanCodes {
 };
 
 enum NamedKey : std::uint8_t {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
   BackTab,  // Shift+Tab; with Ctrl or Alt it is Ctrl+Tab or Alt+Tab
 };
 
 constexpr ScanCodes Codes[] = {
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {77, 77, 116, 157},  {75, 75, 115, 155},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},  {15, 15, 148, 165},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140}, {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157},
+    {75, 75, 115, 155},   {71, 71, 119, 151},   {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},   {15, 15, 148, 165},
 };
 static_assert(std::size(Codes) == BackTab + 1);
 
@@ -73,10 +92,10 @@ std::optional<std::uint8_t> AltScanCode(char c) {
     std::string_view letters;
     std::uint8_t first;
   };
-  constexpr Row Rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+  constexpr Row rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
   const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (lower >= 'a' && lower <= 'z') {
-    for (const Row& row : Rows)
+    for (const Row& row : rows)
       if (auto at = row.letters.find(lower); at != std::string_view::npos)
         return static_cast<std::uint8_t>(row.first + at);
   }
@@ -157,22 +176,34 @@ std::optional<NamedKey> CursorKey(char final) {
 // Linux console's Shift+F1-F8 at 25-34.
 std::optional<std::pair<NamedKey, int>> NumberedKey(int number) {
   switch (number) {
-    case 1: case 7: return std::pair{Home, 0};
+    case 1:
+    case 7: return std::pair{Home, 0};
     case 2: return std::pair{Insert, 0};
     case 3: return std::pair{Delete, 0};
-    case 4: case 8: return std::pair{End, 0};
+    case 4:
+    case 8: return std::pair{End, 0};
     case 5: return std::pair{PageUp, 0};
     case 6: return std::pair{PageDown, 0};
-    case 11: case 12: case 13: case 14: case 15:
-      return std::pair{static_cast<NamedKey>(F1 + number - 11), 0};
-    case 17: case 18: case 19: case 20: case 21:
-      return std::pair{static_cast<NamedKey>(F6 + number - 17), 0};
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return std::pair{static_cast<NamedKey>(F1 + number - 11), 0};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return std::pair{static_cast<NamedKey>(F6 + number - 17), 0};
     case 23: return std::pair{F11, 0};
     case 24: return std::pair{F12, 0};
-    case 25: case 26: return std::pair{static_cast<NamedKey>(F1 + number - 25), Shift};
-    case 28: case 29: return std::pair{static_cast<NamedKey>(F3 + number - 28), Shift};
-    case 31: case 32: case 33: case 34:
-      return std::pair{static_cast<NamedKey>(F5 + number - 31), Shift};
+    case 25:
+    case 26: return std::pair{static_cast<NamedKey>(F1 + number - 25), Shift};
+    case 28:
+    case 29: return std::pair{static_cast<NamedKey>(F3 + number - 28), Shift};
+    case 31:
+    case 32:
+    case 33:
+    case 34: return std::pair{static_cast<NamedKey>(F5 + number - 31), Shift};
     default: return std::nullopt;
   }
 }
@@ -197,8 +228,8 @@ Meaning CsiMeaning(std::string_view parameterText, char final) {
   }
   if (final == 'Z') return LetterKey(BackTab, *parameters);
   if (final >= 'a' && final <= 'd' && parameters->count == 0) {
-    constexpr NamedKey Arrows[] = {Up, Down, Right, Left};
-    return {Arrows[final - 'a'], Shift};
+    constexpr NamedKey arrows[] = {Up, Down, Right, Left};
+    return {arrows[final - 'a'], Shift};
   }
   if (final == '~' || SuffixModifiers(final) != 0) {
     if (parameters->count == 0) return {};
@@ -234,8 +265,8 @@ Meaning Ss3Meaning(std::string_view parameterText, char final) {
   if (final >= 'P' && final <= 'S') return LetterKey(static_cast<NamedKey>(F1 + (final - 'P')), *parameters);
   if (parameters->count != 0) return {};
   if (final >= 'a' && final <= 'd') {
-    constexpr NamedKey Arrows[] = {Up, Down, Right, Left};
-    return {Arrows[final - 'a'], Ctrl};
+    constexpr NamedKey arrows[] = {Up, Down, Right, Left};
+    return {arrows[final - 'a'], Ctrl};
   }
   return {{}, 0, KeypadCharacter(final)};
 }
@@ -309,7 +340,9 @@ std::optional<Scanned> ScanSequence(std::string_view bytes) {
   switch (bytes[1]) {
     case '[': return ScanCsi(bytes);
     case 'O': return ScanSs3(bytes);
-    case ']': case 'P': case '_': return ScanString(bytes);
+    case ']':
+    case 'P':
+    case '_': return ScanString(bytes);
     case keys::Tab: return Complete(2, {BackTab});  // the Linux console's Shift+Tab
     default: return std::nullopt;
   }
@@ -334,12 +367,9 @@ DecodedKey Unfinished(std::string_view bytes, std::size_t before, double idle, c
 DecodedKey Finish(const Scanned& sequence, std::string_view bytes, std::size_t before, bool withAlt, double idle,
                   const DecoderTiming& timing) {
   switch (sequence.state) {
-    case Scanned::State::Incomplete:
-      return Unfinished(bytes, before, idle, timing);
-    case Scanned::State::Broken:
-      return Dropped(before + sequence.length);
-    case Scanned::State::Complete:
-      break;
+    case Scanned::State::Incomplete: return Unfinished(bytes, before, idle, timing);
+    case Scanned::State::Broken: return Dropped(before + sequence.length);
+    case Scanned::State::Complete: break;
   }
   return KeyOf(sequence.meaning, withAlt, before + sequence.length);
 }
@@ -385,7 +415,7 @@ DecodedKey DecodeAltCharacter(std::string_view bytes, double idle, const Decoder
   if (c == CtrlZ) return {Kind::Suspend, 2, {}};
   if (c == CtrlBackslash) return {Kind::Quit, 2, {}};
   if (static_cast<std::uint8_t>(c) >= 0x80) {
-    const DecodedKey character = DecodeUtf8(bytes.substr(1), idle, timing);
+    DecodedKey character = DecodeUtf8(bytes.substr(1), idle, timing);
     if (character.kind == Kind::NeedMore) return character;
     return Extended(keys::Unknown, 1 + character.consumed);
   }

@@ -40,13 +40,14 @@ struct DecoderTiming {
 };
 
 // Decodes the first key of `bytes`. `idle` is how long, in seconds, the
-// terminal is known to have had nothing more to give after the last of them. Empty input gives NeedMore with nothing consumed.
-// Every other result consumes at least one byte. While both delays are above
-// zero, a result given at idle 0 stays the same whatever bytes follow and
-// however long they take; nothing is still NeedMore once idle reaches both
-// delays. An escape sequence that names no key is one extended key with
-// scan code keys::Unknown. One that stops short is Dropped whole; one broken
-// off by a byte that cannot be in it (a control byte, ESC, a non-ASCII byte) is
+// terminal is known to have had nothing more to give after the last of them.
+// Empty input gives NeedMore with nothing consumed. Every other result
+// consumes at least one byte. While both delays are above zero, a result
+// given at idle 0 stays the same whatever bytes follow and however long they
+// take; nothing is still NeedMore once idle reaches both delays. An escape
+// sequence that names no key is one extended key with scan code
+// keys::Unknown. One that stops short is Dropped whole; one broken off by a
+// byte that cannot be in it (a control byte, ESC, a non-ASCII byte) is
 // Dropped up to that byte. So no ESC ever reaches the program followed by the
 // text of a sequence. Control characters are keys of their own code, LF
 // included; CR is Enter. A character that code page 437 cannot show is an

@@ -31,8 +31,8 @@ ScreenPainter::Pen ScreenPainter::PenOf(const TerminalStyle& style) const {
 void ScreenPainter::SetPen(std::string& out, const Pen& pen) {
   if (penKnown_ && pen == pen_) return;
   // Attributes can only be switched off all together.
-  const bool reset = !penKnown_ || (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) ||
-                     (pen_.reverse && !pen.reverse);
+  const bool reset =
+      !penKnown_ || (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) || (pen_.reverse && !pen.reverse);
   if (reset) {
     out += caps_.resetAttributes;
     pen_ = Pen{};
@@ -87,8 +87,10 @@ std::string ScreenPainter::Paint(const CellScreen& screen, int top, int left, in
       SetPen(out, PenOf(style));
       out += style.invisible ? std::string(" ") : Glyph(cell.glyph);
       // After the last column the cursor waits to wrap: its place is not known.
-      if (terminalColumn + 1 >= columns) cursorRow_ = cursorColumn_ = -1;
-      else ++cursorColumn_;
+      if (terminalColumn + 1 >= columns)
+        cursorRow_ = cursorColumn_ = -1;
+      else
+        ++cursorColumn_;
     }
   }
   shownValid_ = true;

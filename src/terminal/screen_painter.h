@@ -5,6 +5,7 @@
 // itself: the terminal's capabilities come as ready strings and a function
 // for cursor addressing, so it can be tested with any terminal's strings.
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -58,7 +59,7 @@ class ScreenPainter {
   TerminalCapabilities caps_;
   ColourSupport support_;
   bool utf8_;
-  std::array<Cell, CellScreen::Rows * CellScreen::Columns> shown_{};
+  std::array<Cell, std::size_t{CellScreen::Rows} * CellScreen::Columns> shown_{};
   bool shownValid_ = false;
   bool penKnown_ = false;
   Pen pen_;

@@ -17,6 +17,7 @@
 #include <clocale>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -31,14 +32,14 @@ namespace {
 constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 // A poll reads at most this much before it looks at the keys; what is left
 // waits for the next poll and counts as no pause.
-constexpr std::size_t MostReadAtOnce = 64 * 1024;
+constexpr std::size_t MostReadAtOnce = std::size_t{64} * 1024;
 // How long the last writes may wait for a terminal that does not read.
 constexpr double ExitWriteSeconds = 0.5;
 
 double MonotonicSeconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double SecondsToday() {
@@ -46,7 +47,7 @@ double SecondsToday() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // How long until the clock's reading changes, with a little to spare.
@@ -64,11 +65,11 @@ int MillisecondsUntil(double deadline) {
 
 // A value from outside for a message: a short, printable prefix of it.
 std::string Quoted(const char* value) {
-  constexpr std::size_t Longest = 40;
+  constexpr std::size_t longest = 40;
   std::string text;
-  for (const char* c = value ? value : ""; *c != '\0' && text.size() < Longest; ++c)
+  for (const char* c = value ? value : ""; *c != '\0' && text.size() < longest; ++c)
     text += (*c >= 0x20 && *c < 0x7f) ? *c : '?';
-  if (value && std::strlen(value) > Longest) text += "...";
+  if (value && std::strlen(value) > longest) text += "...";
   return "'" + text + "'";
 }
 
@@ -92,7 +93,7 @@ std::string Expanded(const char* capability) {
 
 const char* RawCapability(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return nullptr;
   return value;
 }
 
@@ -277,9 +278,9 @@ void TerminalConsole::Present() {
   if (!tooSmallShown_ && shownVersion_ == screen_.Version()) return;
   tooSmallShown_ = false;
   shownVersion_ = screen_.Version();
-  const std::string bytes = painter_->Paint(screen_, (terminalRows_ - CellScreen::Rows) / 2,
-                                            (terminalColumns_ - CellScreen::Columns) / 2, terminalRows_,
-                                            terminalColumns_);
+  const std::string bytes =
+      painter_->Paint(screen_, (terminalRows_ - CellScreen::Rows) / 2, (terminalColumns_ - CellScreen::Columns) / 2,
+                      terminalRows_, terminalColumns_);
   if (!bytes.empty()) Write(bytes);
 }
 
@@ -312,16 +313,10 @@ void TerminalConsole::HandleSignals() {
   int signalNumber = 0;
   for (;;) {
     switch (terminal_signals::Take(signalNumber)) {
-      case terminal_signals::Pending::None:
-        return;
-      case terminal_signals::Pending::Interrupt:
-        throw ProgramInterrupted(signalNumber);
-      case terminal_signals::Pending::Suspend:
-        Suspend();
-        break;
-      case terminal_signals::Pending::Resize:
-        Resize();
-        break;
+      case terminal_signals::Pending::None: return;
+      case terminal_signals::Pending::Interrupt: throw ProgramInterrupted(signalNumber);
+      case terminal_signals::Pending::Suspend: Suspend(); break;
+      case terminal_signals::Pending::Resize: Resize(); break;
     }
   }
 }
@@ -332,15 +327,10 @@ void TerminalConsole::TakeDecoded(std::vector<DecodedKey> decoded) {
       case DecodedKey::Kind::Key:
         AddKey(std::move(key.key));  // lost while the keyboard buffer is full
         break;
-      case DecodedKey::Kind::Interrupt:
-        throw ProgramInterrupted(SIGINT);
-      case DecodedKey::Kind::Quit:
-        throw ProgramInterrupted(SIGQUIT);
-      case DecodedKey::Kind::Suspend:
-        Suspend();
-        break;
-      default:
-        break;
+      case DecodedKey::Kind::Interrupt: throw ProgramInterrupted(SIGINT);
+      case DecodedKey::Kind::Quit: throw ProgramInterrupted(SIGQUIT);
+      case DecodedKey::Kind::Suspend: Suspend(); break;
+      default: break;
     }
   }
 }

@@ -26,53 +26,55 @@ constexpr int HighestSignal = 65;
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-int wakePipe[2] = {-1, -1};
-std::atomic<int> endingSignal{0};
-std::atomic<int> suspendRequested{0};
-std::atomic<int> resized{0};
-termios savedSettings{};
-bool haveSavedSettings = false;
-char restoreSequence[512] = {};
-std::size_t restoreLength = 0;
-std::atomic<int> restoreDescriptor{-1};
-std::terminate_handler previousTerminate = nullptr;
-struct sigaction previousActions[HighestSignal] = {};
-bool installed[HighestSignal] = {};
-alignas(16) char alternateStack[64 * 1024];
-stack_t previousStack{};
-bool stackInstalled = false;
+int WakePipe[2] = {-1, -1};
+std::atomic<int> CaughtEndingSignal{0};
+std::atomic<int> SuspendRequested{0};
+std::atomic<int> Resized{0};
+termios SavedSettings{};
+bool HaveSavedSettings = false;
+char RestoreSequence[512] = {};
+std::size_t RestoreLength = 0;
+std::atomic<int> RestoreDescriptor{-1};
+std::terminate_handler PreviousTerminate = nullptr;
+struct sigaction PreviousActions[HighestSignal] = {};
+bool Installed[HighestSignal] = {};
+alignas(16) char AlternateStack[64 * 1024];
+stack_t PreviousStack{};
+bool StackInstalled = false;
 
 void Wake() {
   const char byte = 0;
-  [[maybe_unused]] ssize_t ignored = write(wakePipe[1], &byte, 1);
+  [[maybe_unused]] ssize_t ignored = write(WakePipe[1], &byte, 1);
 }
 
 void OnEndingSignal(int signalNumber) {
   const int savedErrno = errno;
   int none = 0;
-  endingSignal.compare_exchange_strong(none, signalNumber);
+  CaughtEndingSignal.compare_exchange_strong(none, signalNumber);
   Wake();
   errno = savedErrno;
 }
 
 void OnSuspend(int) {
   const int savedErrno = errno;
-  suspendRequested = 1;
+  SuspendRequested = 1;
   Wake();
   errno = savedErrno;
 }
 
 void OnResize(int) {
   const int savedErrno = errno;
-  resized = 1;
+  Resized = 1;
   Wake();
   errno = savedErrno;
 }
 
 void RestoreFromHandler() {
-  if (haveSavedSettings) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
-  const int descriptor = restoreDescriptor.load();
-  if (descriptor >= 0) [[maybe_unused]] ssize_t ignored = write(descriptor, restoreSequence, restoreLength);
+  if (HaveSavedSettings) tcsetattr(STDIN_FILENO, TCSANOW, &SavedSettings);
+  const int descriptor = RestoreDescriptor.load();
+  if (descriptor >= 0) {
+    [[maybe_unused]] ssize_t ignored = write(descriptor, RestoreSequence, RestoreLength);
+  }
 }
 
 void OnCrash(int signalNumber) {
@@ -87,7 +89,7 @@ void OnCrash(int signalNumber) {
 
 void OnTerminate() {
   RestoreFromHandler();
-  if (previousTerminate) previousTerminate();
+  if (PreviousTerminate) PreviousTerminate();
   std::abort();
 }
 
@@ -101,80 +103,80 @@ void Handle(int signalNumber, void (*handler)(int)) {
   // No SA_RESTART: a write blocked on a terminal that does not read returns.
   action.sa_flags = SA_ONSTACK;
   if (sigaction(signalNumber, &action, nullptr) != 0) return;
-  previousActions[signalNumber] = previous;
-  installed[signalNumber] = true;
+  PreviousActions[signalNumber] = previous;
+  Installed[signalNumber] = true;
 }
 
 void PutBack(int signalNumber) {
-  if (!installed[signalNumber]) return;
-  sigaction(signalNumber, &previousActions[signalNumber], nullptr);
-  installed[signalNumber] = false;
+  if (!Installed[signalNumber]) return;
+  sigaction(signalNumber, &PreviousActions[signalNumber], nullptr);
+  Installed[signalNumber] = false;
 }
 
 }  // namespace
 
 bool Install() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    wakePipe[0] = wakePipe[1] = -1;
+  if (WakePipe[0] < 0 && pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    WakePipe[0] = WakePipe[1] = -1;
     return false;
   }
-  endingSignal = 0;
-  suspendRequested = 0;
-  resized = 0;
-  haveSavedSettings = tcgetattr(STDIN_FILENO, &savedSettings) == 0;
+  CaughtEndingSignal = 0;
+  SuspendRequested = 0;
+  Resized = 0;
+  HaveSavedSettings = tcgetattr(STDIN_FILENO, &SavedSettings) == 0;
   stack_t stack{};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = sizeof alternateStack;
-  stackInstalled = sigaltstack(&stack, &previousStack) == 0;
+  stack.ss_sp = AlternateStack;
+  stack.ss_size = sizeof AlternateStack;
+  StackInstalled = sigaltstack(&stack, &PreviousStack) == 0;
   for (int s : EndingSignals) Handle(s, OnEndingSignal);
   for (int s : CrashSignals) Handle(s, OnCrash);
   Handle(SIGTSTP, OnSuspend);
   Handle(SIGWINCH, OnResize);
-  previousTerminate = std::set_terminate(OnTerminate);
+  PreviousTerminate = std::set_terminate(OnTerminate);
   return true;
 }
 
 void Uninstall() {
-  restoreDescriptor = -1;
+  RestoreDescriptor = -1;
   for (int s : EndingSignals) PutBack(s);
   for (int s : CrashSignals) PutBack(s);
   for (int s : OtherSignals) PutBack(s);
-  if (stackInstalled) sigaltstack(&previousStack, nullptr);
-  stackInstalled = false;
-  std::set_terminate(previousTerminate);
+  if (StackInstalled) sigaltstack(&PreviousStack, nullptr);
+  StackInstalled = false;
+  std::set_terminate(PreviousTerminate);
 }
 
-int WakeDescriptor() { return wakePipe[0]; }
+int WakeDescriptor() { return WakePipe[0]; }
 
 void DrainWake() {
   char buffer[64];
-  while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
+  while (read(WakePipe[0], buffer, sizeof buffer) > 0) {
   }
 }
 
-int EndingSignal() { return endingSignal.load(); }
+int EndingSignal() { return CaughtEndingSignal.load(); }
 
 Pending Take(int& signalNumber) {
-  if (endingSignal == 0 && !suspendRequested && !resized) return Pending::None;
+  if (CaughtEndingSignal == 0 && !SuspendRequested && !Resized) return Pending::None;
   DrainWake();
-  if (const int ending = endingSignal.load(); ending != 0) {
+  if (const int ending = CaughtEndingSignal.load(); ending != 0) {
     signalNumber = ending;
     return Pending::Interrupt;
   }
-  if (suspendRequested.exchange(0)) return Pending::Suspend;
-  if (resized.exchange(0)) return Pending::Resize;
+  if (SuspendRequested.exchange(0)) return Pending::Suspend;
+  if (Resized.exchange(0)) return Pending::Resize;
   return Pending::None;
 }
 
 void SetCrashRestore(int descriptor, const std::string& sequence) {
-  restoreDescriptor = -1;
-  restoreLength = std::min(sequence.size(), sizeof restoreSequence);
-  std::memcpy(restoreSequence, sequence.data(), restoreLength);
-  restoreDescriptor = descriptor;
+  RestoreDescriptor = -1;
+  RestoreLength = std::min(sequence.size(), sizeof RestoreSequence);
+  std::memcpy(RestoreSequence, sequence.data(), RestoreLength);
+  RestoreDescriptor = descriptor;
 }
 
 void RestoreSettings() {
-  if (haveSavedSettings) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+  if (HaveSavedSettings) tcsetattr(STDIN_FILENO, TCSANOW, &SavedSettings);
 }
 
 void StopProcess() {

@@ -29,8 +29,7 @@ constexpr int ExtendedKey = 0x200000;
 
 }  // namespace
 
-WebConsole::WebConsole(const WebOptions& options)
-    : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {}
+WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {}
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
 
@@ -155,8 +154,6 @@ double WebConsole::Clock() {
   return ticks::ClockReading(knoopspel_clock());
 }
 
-void WebConsole::AwaitRestart() {
-  knoopspel_await_restart();
-}
+void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
 
 }  // namespace knoopspel

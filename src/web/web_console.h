@@ -62,7 +62,7 @@ class WebConsole : public Console {
   bool clockRead_ = false;  // since the last keyboard poll
   std::vector<std::uint32_t> pixels_;
   std::vector<std::uint8_t> rgba_;
-  double queueEnd_ = 0;           // page seconds at which the last queued tone ends
+  double queueEnd_ = 0;            // page seconds at which the last queued tone ends
   std::deque<double> queuedEnds_;  // end times of the tones still queued
 };
 

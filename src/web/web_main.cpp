@@ -2,10 +2,10 @@
 // again whenever the player asks for it after its end.
 #include <string>
 
+#include "console/cp437.h"
 #include "shell/main_flow.h"
 #include "web/web_console.h"
 #include "words/word_table.h"
-#include "console/cp437.h"
 
 extern "C" {
 int knoopspel_options();

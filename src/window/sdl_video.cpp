@@ -24,11 +24,11 @@ Loaded Load() {
     return loaded;
   }
   SdlVideo& f = loaded.functions;
-#define KNOOPSPEL_SDL_LOOK_UP(name)                                                  \
-  f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, "SDL_" #name));        \
-  if (f.name == nullptr) {                                                           \
+#define KNOOPSPEL_SDL_LOOK_UP(name)                                                    \
+  f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, "SDL_" #name));           \
+  if (f.name == nullptr) {                                                             \
     loaded.problem = std::string(LibraryName) + " has no SDL_" #name " (SDL too old)"; \
-    return loaded;                                                                   \
+    return loaded;                                                                     \
   }
   KNOOPSPEL_SDL_VIDEO_FUNCTIONS(KNOOPSPEL_SDL_LOOK_UP)
 #undef KNOOPSPEL_SDL_LOOK_UP

@@ -34,6 +34,8 @@ namespace knoopspel {
 // One member per function, named after it without the SDL_ prefix and typed
 // as SDL's header declares it.
 struct SdlVideo {
+// The second `name` is the member being declared, which parentheses cannot hold.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KNOOPSPEL_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
   KNOOPSPEL_SDL_VIDEO_FUNCTIONS(KNOOPSPEL_SDL_MEMBER)
 #undef KNOOPSPEL_SDL_MEMBER

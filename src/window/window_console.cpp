@@ -22,7 +22,7 @@ double SecondsToday() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // How long until the clock's reading changes, with a little to spare.
@@ -35,7 +35,7 @@ double SecondsToNextTick() {
 double MonotonicSeconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The whole factor the window opens with: 2 where the screen has room.
@@ -179,8 +179,8 @@ void WindowConsole::Scale(int x0, int y0, int x1, int y1) {
   auto* base = static_cast<std::uint8_t*>(surface_->pixels);
   std::uint32_t lastIn = 0, lastOut = Native(0);
   for (int y = top; y < bottom; ++y) {
-    auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(place_.y + y) * surface_->pitch) +
-                place_.x;
+    auto* out =
+        reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(place_.y + y) * surface_->pitch) + place_.x;
     const std::uint32_t* in = pixels_.data() + static_cast<std::size_t>(sourceY_[y]) * ImageWidth;
     for (int x = left; x < right; ++x) {
       const std::uint32_t pixel = in[sourceX_[x]];
@@ -201,8 +201,7 @@ void WindowConsole::DrawAll() {
   sourceX_.resize(place_.width);
   sourceY_.resize(place_.height);
   for (int x = 0; x < place_.width; ++x) sourceX_[x] = static_cast<int>(std::int64_t{x} * ImageWidth / place_.width);
-  for (int y = 0; y < place_.height; ++y)
-    sourceY_[y] = static_cast<int>(std::int64_t{y} * ImageHeight / place_.height);
+  for (int y = 0; y < place_.height; ++y) sourceY_[y] = static_cast<int>(std::int64_t{y} * ImageHeight / place_.height);
   const std::uint32_t black = Native(0xFF000000);
   auto* base = static_cast<std::uint8_t*>(surface_->pixels);
   for (int y = 0; y < surface_->h; ++y) {
@@ -247,9 +246,7 @@ void WindowConsole::Handle(const SDL_Event& event) {
       // A new size, full screen, a window uncovered or restored: all of it again.
       switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-          hidden_ = true;
-          break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -258,29 +255,23 @@ void WindowConsole::Handle(const SDL_Event& event) {
           hidden_ = false;
           windowStale_ = true;
           break;
-        case SDL_WINDOWEVENT_CLOSE:
-          throw ProgramInterrupted(0);
-        default:
-          break;
+        case SDL_WINDOWEVENT_CLOSE: throw ProgramInterrupted(0);
+        default: break;
       }
       break;
     case SDL_KEYDOWN: {
       const WindowKey key = KeyFromSdl(event.key.keysym.sym, event.key.keysym.mod);
       swallowText_ = key.swallowsText;
       switch (key.kind) {
-        case WindowKey::Kind::Key:
-          AddKey(key.key);
-          break;
-        case WindowKey::Kind::Interrupt:
-          throw ProgramInterrupted(SIGINT);
+        case WindowKey::Kind::Key: AddKey(key.key); break;
+        case WindowKey::Kind::Interrupt: throw ProgramInterrupted(SIGINT);
         case WindowKey::Kind::ToggleFullScreen: {
           const bool full = sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           windowStale_ = true;
           break;
         }
-        case WindowKey::Kind::None:
-          break;
+        case WindowKey::Kind::None: break;
       }
       break;
     }
@@ -291,8 +282,7 @@ void WindowConsole::Handle(const SDL_Event& event) {
       }
       for (std::string& key : KeysFromText(event.text.text)) AddKey(std::move(key));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -26,15 +26,15 @@ std::vector<std::uint32_t> IconImage(int size) {
   std::vector<std::uint32_t> image(ImagePixels);
   RenderScreen(screen, false, BlinkPhase{}, image.data());
 
-  constexpr int BoxSize = BoxColumns * CellWidth;
-  static_assert(BoxSize == BoxRows * CellHeight);
-  const int factor = size >= BoxSize ? size / BoxSize : 1;
-  const int margin = (size - BoxSize * factor) / 2;
+  constexpr int boxSize = BoxColumns * CellWidth;
+  static_assert(boxSize == BoxRows * CellHeight);
+  const int factor = size >= boxSize ? size / boxSize : 1;
+  const int margin = (size - boxSize * factor) / 2;
   std::vector<std::uint32_t> icon(static_cast<std::size_t>(size) * size, 0x00000000);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const int sourceX = (x - margin) / factor, sourceY = (y - margin) / factor;
-      if (x < margin || y < margin || sourceX >= BoxSize || sourceY >= BoxSize) continue;
+      if (x < margin || y < margin || sourceX >= boxSize || sourceY >= boxSize) continue;
       icon[static_cast<std::size_t>(y) * size + x] = image[static_cast<std::size_t>(sourceY) * ImageWidth + sourceX];
     }
   }

@@ -20,17 +20,17 @@ struct Extended {
 };
 
 constexpr Extended NavigationKeys[] = {
-    {SDLK_LEFT, keys::Left, 115, 155},      {SDLK_RIGHT, keys::Right, 116, 157},
-    {SDLK_UP, keys::Up, 141, 152},          {SDLK_DOWN, keys::Down, 145, 160},
-    {SDLK_HOME, keys::Home, 119, 151},      {SDLK_END, keys::End, 117, 159},
-    {SDLK_PAGEUP, keys::PageUp, 132, 153},  {SDLK_PAGEDOWN, keys::PageDown, 118, 161},
-    {SDLK_INSERT, keys::Insert, 146, 162},  {SDLK_DELETE, keys::Delete, 147, 163},
+    {SDLK_LEFT, keys::Left, 115, 155},     {SDLK_RIGHT, keys::Right, 116, 157},
+    {SDLK_UP, keys::Up, 141, 152},         {SDLK_DOWN, keys::Down, 145, 160},
+    {SDLK_HOME, keys::Home, 119, 151},     {SDLK_END, keys::End, 117, 159},
+    {SDLK_PAGEUP, keys::PageUp, 132, 153}, {SDLK_PAGEDOWN, keys::PageDown, 118, 161},
+    {SDLK_INSERT, keys::Insert, 146, 162}, {SDLK_DELETE, keys::Delete, 147, 163},
 };
 
 // The keypad without Num Lock: the navigation key printed under the digit.
 constexpr SDL_Keycode KeypadKeys[][2] = {
-    {SDLK_KP_7, SDLK_HOME}, {SDLK_KP_8, SDLK_UP},       {SDLK_KP_9, SDLK_PAGEUP}, {SDLK_KP_4, SDLK_LEFT},
-    {SDLK_KP_6, SDLK_RIGHT}, {SDLK_KP_1, SDLK_END},     {SDLK_KP_2, SDLK_DOWN},  {SDLK_KP_3, SDLK_PAGEDOWN},
+    {SDLK_KP_7, SDLK_HOME},   {SDLK_KP_8, SDLK_UP},          {SDLK_KP_9, SDLK_PAGEUP}, {SDLK_KP_4, SDLK_LEFT},
+    {SDLK_KP_6, SDLK_RIGHT},  {SDLK_KP_1, SDLK_END},         {SDLK_KP_2, SDLK_DOWN},   {SDLK_KP_3, SDLK_PAGEDOWN},
     {SDLK_KP_0, SDLK_INSERT}, {SDLK_KP_PERIOD, SDLK_DELETE},
 };
 
@@ -81,17 +81,14 @@ WindowKey KeyFromSdl(SDL_Keycode key, unsigned modifiers) {
     case SDLK_KP_ENTER:
       if (alt) return WindowKey{WindowKey::Kind::ToggleFullScreen, ""};
       return Plain(keys::Enter);
-    case SDLK_ESCAPE:
-      return Plain(keys::Escape);
-    case SDLK_BACKSPACE:
-      return Plain(keys::Backspace);
+    case SDLK_ESCAPE: return Plain(keys::Escape);
+    case SDLK_BACKSPACE: return Plain(keys::Backspace);
     case SDLK_TAB:
       if (alt) return Ext(165);
       if (ctrl) return Ext(148);
       if (shift) return Ext(keys::ShiftTab);
       return Plain(keys::Tab);
-    default:
-      break;
+    default: break;
   }
 
   if (alt) {

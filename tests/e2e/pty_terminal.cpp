@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "console/cp437.h"
-#include <stdexcept>
 
 namespace knoopspel::e2e {
 
@@ -33,13 +33,14 @@ int MillisecondsUntil(Clock::time_point deadline) {
 // sanitizer builds read; everything else comes from the launch.
 std::vector<std::string> ChildEnvironment(const Launch& launch) {
   std::map<std::string, std::string> values;
-  for (const char* name : {"PATH", "HOME", "TERMINFO", "TERMINFO_DIRS", "ASAN_OPTIONS", "UBSAN_OPTIONS",
-                           "LSAN_OPTIONS"}) {
+  for (const char* name :
+       {"PATH", "HOME", "TERMINFO", "TERMINFO_DIRS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) values[name] = value;
   }
   for (const auto& [name, value] : launch.environment) values[name] = value;
   std::vector<std::string> result;
-  for (const auto& [name, value] : values) result.push_back(name + "=" + value);
+  result.reserve(values.size());
+  for (const auto& [name, value] : values) result.emplace_back(name + '=').append(value);
   return result;
 }
 
@@ -124,11 +125,13 @@ void PtyTerminal::StartChild(const Launch& launch) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> environment = ChildEnvironment(launch);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> arguments = {launch.binary};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

@@ -44,8 +44,8 @@ struct Launch {
   int columns = 80;
   std::map<std::string, std::string> environment = {
       {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
-  bool stdinIsTerminal = true;  // false: standard input is /dev/null
-  bool captureStderr = false;   // true: standard error goes to StderrText()
+  bool stdinIsTerminal = true;      // false: standard input is /dev/null
+  bool captureStderr = false;       // true: standard error goes to StderrText()
   std::vector<int> blockedSignals;  // blocked in the program from its start
   std::vector<int> ignoredSignals;  // ignored from its start, as nohup does
 };

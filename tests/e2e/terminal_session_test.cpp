@@ -90,8 +90,7 @@ bool ShowsMenu(const PtyTerminal& t) {
 }
 
 bool ShowsInstructions(const PtyTerminal& t) {
-  return t.Text(6, 5, 11) == "INSTRUKTIES" &&
-         t.Text(19, 5, 48) == "U kunt het spel tussentijds afbreken met ESCAPE." &&
+  return t.Text(6, 5, 11) == "INSTRUKTIES" && t.Text(19, 5, 48) == "U kunt het spel tussentijds afbreken met ESCAPE." &&
          t.Text(24, 2, 25) == "Esc. Terug naar hoofdmenu";
 }
 
@@ -197,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"SixteenColours", "xterm-256color", {"--silent"}, {}, 10, false, 15, 1, false, false, 15},
         ColourCase{"EightColoursShowBrightAsBold", "xterm", {"--silent"}, {}, 2, true, 7, 1, true, false, 7},
         ColourCase{"MonoOption", "xterm-256color", {"--silent", "--mono"}, {}, -1, true, -1, -1, false, true, -1},
-        ColourCase{"NoColorSet", "xterm-256color", {"--silent"}, {{"NO_COLOR", "1"}}, -1, true, -1, -1, false, true,
-                   -1}),
+        ColourCase{
+            "NoColorSet", "xterm-256color", {"--silent"}, {{"NO_COLOR", "1"}}, -1, true, -1, -1, false, true, -1}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct LocaleCase {

@@ -16,9 +16,9 @@
 namespace {
 
 using knoopspel::DecodedKey;
-using knoopspel::MaxSequenceBytes;
 using knoopspel::DecoderTiming;
 using knoopspel::KeyBuffer;
+using knoopspel::MaxSequenceBytes;
 using Kind = DecodedKey::Kind;
 
 constexpr char Esc = '\x1b';
@@ -43,8 +43,10 @@ bool IsWellFormedKey(const std::string& key) {
 void CheckResult(const DecodedKey& decoded) {
   Require(decoded.kind != Kind::NeedMore, "a buffer handed out NeedMore");
   Require(decoded.kind != Kind::Dropped, "a buffer handed out Dropped");
-  if (decoded.kind == Kind::Key) Require(IsWellFormedKey(decoded.key), "malformed key");
-  else Require(decoded.key.empty(), "a key on a result that is not a key");
+  if (decoded.kind == Kind::Key)
+    Require(IsWellFormedKey(decoded.key), "malformed key");
+  else
+    Require(decoded.key.empty(), "a key on a result that is not a key");
 }
 
 double Later(const DecoderTiming& timing) { return std::max(timing.escapeDelay, timing.sequenceDelay); }
@@ -60,11 +62,13 @@ void CheckDecode(std::string_view bytes, double idle, std::size_t split, const D
   } else {
     Require(!bytes.empty(), "empty input decoded");
     Require(decoded.consumed > 0 && decoded.consumed <= bytes.size(), "consumed out of range");
-    if (decoded.kind == Kind::Key) Require(IsWellFormedKey(decoded.key), "malformed key");
+    if (decoded.kind == Kind::Key)
+      Require(IsWellFormedKey(decoded.key), "malformed key");
     else if (decoded.kind == Kind::Overlong)
       Require(bytes.size() > MaxSequenceBytes && decoded.kept + decoded.consumed <= bytes.size(),
               "a sequence cut short before it was long");
-    else Require(decoded.key.empty(), "a key on a result that is not a key");
+    else
+      Require(decoded.key.empty(), "a key on a result that is not a key");
   }
   if (bytes.empty()) return;
 
@@ -104,7 +108,7 @@ std::vector<DecodedKey> DecodeAll(std::string_view bytes, const DecoderTiming& t
 
 struct Chunk {
   std::string bytes;
-  double gap;   // seconds after the previous chunk
+  double gap;  // seconds after the previous chunk
   bool takeBefore;
 };
 
@@ -151,9 +155,9 @@ void CheckBuffer(const std::vector<Chunk>& chunks, const DecoderTiming& timing) 
 }
 
 double ConsumeIdle(FuzzedDataProvider& data) {
-  constexpr double Interesting[] = {0, 0.010, 0.0249, 0.025, 0.1, 0.1999, 0.2, 1.0};
+  constexpr double interesting[] = {0, 0.010, 0.0249, 0.025, 0.1, 0.1999, 0.2, 1.0};
   switch (data.ConsumeIntegralInRange(0, 3)) {
-    case 0: return data.PickValueInArray(Interesting);
+    case 0: return data.PickValueInArray(interesting);
     case 1: return data.ConsumeFloatingPointInRange(-0.1, 0.5);
     case 2: return data.ConsumeFloatingPoint<double>();
     default: return 0;

@@ -41,9 +41,7 @@ struct FontFile {
     return font;
   }
 
-  bool Valid() const {
-    return bytes.size() >= 4 + 256 * 16 && bytes[0] == 0x36 && bytes[1] == 0x04 && bytes[3] == 16;
-  }
+  bool Valid() const { return bytes.size() >= 4 + 256 * 16 && bytes[0] == 0x36 && bytes[1] == 0x04 && bytes[3] == 16; }
   std::uint8_t Line(std::uint8_t code, int line) const { return bytes[4 + code * 16 + line]; }
 
   // The Unicode characters the font's table gives each glyph (PSF1 with a
@@ -65,8 +63,9 @@ struct FontFile {
 // The text-mode colours, written out as the hardware documents them.
 std::uint32_t PaletteColour(int colour) {
   static const std::vector<std::uint32_t> palette = [] {
-    std::istringstream in("000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA "
-                          "555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF");
+    std::istringstream in(
+        "000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA "
+        "555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF");
     std::vector<std::uint32_t> colours;
     for (std::string word; in >> word;) colours.push_back(0xFF000000u | std::stoul(word, nullptr, 16));
     return colours;
@@ -80,7 +79,8 @@ std::vector<std::uint32_t> ExpectedCell(const CellScreen& screen, int row, int c
   const Cell& cell = screen.At(row, column);
   const bool blinking = cell.foreground >= 16;
   const int cursorColumn = screen.CursorColumn() > 80 ? 80 : screen.CursorColumn();
-  const bool cursor = screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row && cursorColumn == column;
+  const bool cursor =
+      screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row && cursorColumn == column;
   std::vector<std::uint32_t> pixels;
   for (int line = 0; line < 16; ++line) {
     for (int x = 0; x < 8; ++x) {
@@ -331,7 +331,8 @@ TEST(RenderScreen, MonochromeUsesThreePhosphorShadesAndReversesTheLightGreyBackg
   EXPECT_EQ(at(4), PhosphorOff);
   EXPECT_EQ(at(5), PhosphorBright);
   EXPECT_EQ(at(6), PhosphorOff) << "a blank on black";
-  for (std::uint32_t pixel : image) ASSERT_TRUE(pixel == PhosphorOff || pixel == PhosphorNormal || pixel == PhosphorBright);
+  for (std::uint32_t pixel : image)
+    ASSERT_TRUE(pixel == PhosphorOff || pixel == PhosphorNormal || pixel == PhosphorBright);
   EXPECT_NE(PhosphorNormal, PhosphorBright);
 }
 
@@ -341,9 +342,9 @@ TEST(BlinkPhase, FollowsTheSeventyHertzRhythm) {
     BlinkPhase phase;
   };
   const Case cases[] = {
-      {0, {true, true}},      {7.9, {true, true}},    {8, {true, false}},     {15.9, {true, false}},
-      {16, {false, true}},    {24, {false, false}},   {31.9, {false, false}}, {32, {true, true}},
-      {32 * 140 + 16.5, {false, true}},
+      {0, {true, true}},      {7.9, {true, true}}, {8, {true, false}},
+      {15.9, {true, false}},  {16, {false, true}}, {24, {false, false}},
+      {31.9, {false, false}}, {32, {true, true}},  {32 * 140 + 16.5, {false, true}},
   };
   for (const Case& c : cases) EXPECT_EQ(BlinkPhaseAt(c.frame / 70), c.phase) << "frame " << c.frame;
   EXPECT_NEAR(16 / 70.0, 0.229, 0.001);

@@ -118,7 +118,7 @@ TEST(OpenInBackground, AHangingOpenIsStoodInForWithTheQueuesTiming) {
   }
   EXPECT_GE(returnedAt[0], 200);
   EXPECT_LT(returnedAt[0], 1000);
-  EXPECT_LT(returnedAt[31] - returnedAt[0], firstTone / 2);  // places free for 32 tones
+  EXPECT_LT(returnedAt[31] - returnedAt[0], firstTone / 2);    // places free for 32 tones
   EXPECT_GE(returnedAt[32] - returnedAt[0], firstTone * 0.9);  // the 33rd waited for the first
   speaker->Drain();
   EXPECT_GE(Milliseconds(Clock::now() - start), returnedAt[0] + firstTone + 31 * 0.05 * firstTone - 5);

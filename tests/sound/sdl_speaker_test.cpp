@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "sound/sdl_audio_library.h"
 #include "sound/open_speaker.h"
+#include "sound/sdl_audio_library.h"
 #include "sound/silent_speaker.h"
 #include "sound/synthesiser.h"
 #include "support/sound_recording.h"
@@ -39,8 +39,8 @@ class ScopedEnvironment {
 };
 
 using testing::FindSound;
-using testing::Sound;
 using testing::ReadRecording;
+using testing::Sound;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 

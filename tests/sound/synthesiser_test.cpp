@@ -19,7 +19,9 @@ using Samples = std::vector<std::int16_t>;
 std::int64_t EndSample(double ticks) { return std::llround(ticks / ticks::PerSecond * Synthesiser::SampleRate); }
 
 // A tone length in ticks that comes out as exactly `samples` samples.
-double TicksFor(std::int64_t samples) { return samples * ticks::PerSecond / Synthesiser::SampleRate; }
+double TicksFor(std::int64_t samples) {
+  return static_cast<double>(samples) * ticks::PerSecond / Synthesiser::SampleRate;
+}
 
 class SynthesiserTest : public ::testing::Test {
  protected:
@@ -45,7 +47,7 @@ double Frequency(const Samples& s, std::size_t from, std::size_t to) {
   std::vector<std::size_t> changes = SignChanges(s, from, to);
   if (changes.size() < 2) return 0;
   double seconds = double(changes.back() - changes.front()) / Synthesiser::SampleRate;
-  return (changes.size() - 1) / 2.0 / seconds;
+  return static_cast<double>(changes.size() - 1) / 2.0 / seconds;
 }
 
 std::size_t FirstSound(const Samples& s, std::size_t from = 0) {

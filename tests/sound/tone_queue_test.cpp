@@ -84,10 +84,18 @@ TEST(ToneQueue, RefusesFrequenciesOutsideTheSpeakersRangeAndAbsurdLengths) {
     bool accepted;
   };
   const Case cases[] = {
-      {{37, 1}, true},          {{32767, 1}, true},    {{100, 0}, true},
-      {{36.99, 1}, false},      {{32767.5, 1}, false}, {{0, 1}, false},
-      {{std::nan(""), 1}, false}, {{100, -0.1}, false}, {{100, std::nan("")}, false},
-      {{100, LongestToneTicks}, true}, {{100, LongestToneTicks + 1}, false}, {{100, 4e15}, false},
+      {{37, 1}, true},
+      {{32767, 1}, true},
+      {{100, 0}, true},
+      {{36.99, 1}, false},
+      {{32767.5, 1}, false},
+      {{0, 1}, false},
+      {{std::nan(""), 1}, false},
+      {{100, -0.1}, false},
+      {{100, std::nan("")}, false},
+      {{100, LongestToneTicks}, true},
+      {{100, LongestToneTicks + 1}, false},
+      {{100, 4e15}, false},
       {{100, HUGE_VAL}, false},
   };
   for (const Case& c : cases) {

@@ -26,7 +26,8 @@ Sound FindSound(const std::vector<std::int16_t>& s) {
   for (std::size_t i = sound.start + 1; i < sound.end; ++i)
     if ((s[i - 1] < 0) != (s[i] < 0)) changes.push_back(i);
   if (changes.size() >= 2)
-    sound.frequency = (changes.size() - 1) / 2.0 * RecordingRate / double(changes.back() - changes.front());
+    sound.frequency =
+        static_cast<double>(changes.size() - 1) / 2.0 * RecordingRate / double(changes.back() - changes.front());
   return sound;
 }
 

@@ -36,9 +36,12 @@ std::string Describe(const DecodedKey& d) {
   const char* kinds[] = {"NeedMore", "Key", "Dropped", "Interrupt", "Suspend", "Quit", "Overlong"};
   std::string text = kinds[static_cast<int>(d.kind)];
   text += " consumed " + std::to_string(d.consumed);
-  if (keys::IsExtended(d.key)) text += " scan " + std::to_string(static_cast<std::uint8_t>(d.key[1]));
-  else if (d.key.size() == 1) text += " char " + std::to_string(static_cast<std::uint8_t>(d.key[0]));
-  else if (!d.key.empty()) text += " key of " + std::to_string(d.key.size()) + " bytes";
+  if (keys::IsExtended(d.key))
+    text += " scan " + std::to_string(static_cast<std::uint8_t>(d.key[1]));
+  else if (d.key.size() == 1)
+    text += " char " + std::to_string(static_cast<std::uint8_t>(d.key[0]));
+  else if (!d.key.empty())
+    text += " key of " + std::to_string(d.key.size()) + " bytes";
   return text;
 }
 
@@ -86,8 +89,8 @@ const std::vector<DecodeCase> Cases = {
     {"\x1c", 0, {Kind::Quit, 1, {}}},
     {std::string(1, '\0'), 0, Unknown(1)},
     {"\x01", 0, Char(1)},
-    {"\x11", 0, Char(17)},   // Ctrl+Q, which the terminal must not take for flow control
-    {"\x13", 0, Char(19)},   // Ctrl+S
+    {"\x11", 0, Char(17)},  // Ctrl+Q, which the terminal must not take for flow control
+    {"\x13", 0, Char(19)},  // Ctrl+S
     {"\x1f", 0, Char(31)},
     {Esc + "\x1c", 0, {Kind::Quit, 2, {}}},
 
@@ -101,21 +104,21 @@ const std::vector<DecodeCase> Cases = {
     {"\xc2\xbd", 0, Char('\xab', 2)},      // ½
     {"\xe2\x96\x91", 0, Char('\xb0', 3)},  // ░
     {"\xc3\xa9x", 0, Char('\x82', 2)},
-    {"\xe2\x82\xac", 0, Unknown(3)},          // €: no code-page-437 glyph
-    {"\xf0\x9f\x98\x80", 0, Unknown(4)},      // an emoji
+    {"\xe2\x82\xac", 0, Unknown(3)},      // €: no code-page-437 glyph
+    {"\xf0\x9f\x98\x80", 0, Unknown(4)},  // an emoji
     {"\xc3", 0, Waits()},
     {"\xc3", 0.199, Waits()},
     {"\xc3", 0.2, Dropped(1)},
     {"\xe2\x82", 0.1, Waits()},
     {"\xe2\x82", 0.2, Dropped(2)},
-    {"\xc3" "a", 0, Dropped(1)},
+    {std::string("\xc3") + "a", 0, Dropped(1)},
     {"\xc3\x1b[A", 0, Dropped(1)},
     {"\x80", 0, Dropped(1)},
     {"\xff", 0, Dropped(1)},
-    {"\xc0\xaf", 0, Dropped(1)},              // overlong '/'
-    {"\xe0\x80\xaf", 0, Dropped(1)},          // overlong '/'
-    {"\xed\xa0\x80", 0, Dropped(1)},          // a surrogate
-    {"\xf4\x90\x80\x80", 0, Dropped(1)},      // above U+10FFFF
+    {"\xc0\xaf", 0, Dropped(1)},          // overlong '/'
+    {"\xe0\x80\xaf", 0, Dropped(1)},      // overlong '/'
+    {"\xed\xa0\x80", 0, Dropped(1)},      // a surrogate
+    {"\xf4\x90\x80\x80", 0, Dropped(1)},  // above U+10FFFF
 
     // Function keys.
     {Ss3 + "P", 0, Scan(59, 3)},
@@ -298,7 +301,7 @@ const std::vector<DecodeCase> Cases = {
     // Sequences that name no key are one unknown key.
     {Csi + "24;80R", 0, Unknown(8)},  // a cursor position report
     {Csi + "24;80Rx", 0, Unknown(8)},
-    {Csi + "1;5R", 0, Scan(96, 6)},   // xterm's Ctrl+F3, the same bytes as a report of row 1, column 5
+    {Csi + "1;5R", 0, Scan(96, 6)},  // xterm's Ctrl+F3, the same bytes as a report of row 1, column 5
     {Csi + "?1;2c", 0, Unknown(7)},
     {Csi + "200~", 0, Unknown(6)},
     {Csi + "99~", 0, Unknown(5)},
@@ -396,8 +399,10 @@ class EscDelayVariable : public ::testing::Test {
     if (const char* value = std::getenv("ESCDELAY")) saved_ = value;
   }
   void TearDown() override {
-    if (saved_) setenv("ESCDELAY", saved_->c_str(), 1);
-    else unsetenv("ESCDELAY");
+    if (saved_)
+      setenv("ESCDELAY", saved_->c_str(), 1);
+    else
+      unsetenv("ESCDELAY");
   }
 
  private:
@@ -411,8 +416,9 @@ TEST_F(EscDelayVariable, SetsTheEscapeDelayInMilliseconds) {
     double sequenceDelay;
   };
   const Case cases[] = {
-      {"100", 0.1, 0.2}, {"0", 0, 0.2},   {"750", 0.75, 0.75}, {"", 0.025, 0.2},   {"abc", 0.025, 0.2},
-      {"-5", 0.025, 0.2}, {"10ms", 0.025, 0.2}, {" 10", 0.025, 0.2}, {"99999999999", 0.025, 0.2},
+      {"100", 0.1, 0.2},    {"0", 0, 0.2},       {"750", 0.75, 0.75},
+      {"", 0.025, 0.2},     {"abc", 0.025, 0.2}, {"-5", 0.025, 0.2},
+      {"10ms", 0.025, 0.2}, {" 10", 0.025, 0.2}, {"99999999999", 0.025, 0.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("ESCDELAY=\"") + c.value + "\"");
@@ -427,6 +433,7 @@ TEST_F(EscDelayVariable, SetsTheEscapeDelayInMilliseconds) {
 
 std::vector<std::string> KeysOf(const std::vector<DecodedKey>& decoded) {
   std::vector<std::string> keys;
+  keys.reserve(decoded.size());
   for (const auto& d : decoded) keys.push_back(d.kind == Kind::Key ? d.key : Describe(d));
   return keys;
 }
@@ -434,9 +441,14 @@ std::vector<std::string> KeysOf(const std::vector<DecodedKey>& decoded) {
 TEST(KeyBuffer, HandsOutEveryKeyOfOneReadInOrder) {
   KeyBuffer buffer;
   buffer.Add("a" + Csi + "A\r\xc3\xa9\xe2\x82\xac" + Csi + "24;80R\x03" + Ss3 + "P", 1.0);
-  const std::vector<std::string> expected = {
-      "a", keys::Extended(keys::Up), "\r", "\x82", keys::Extended(keys::Unknown), keys::Extended(keys::Unknown),
-      Describe({Kind::Interrupt, 1, {}}), keys::Extended(keys::F1)};
+  const std::vector<std::string> expected = {"a",
+                                             keys::Extended(keys::Up),
+                                             "\r",
+                                             "\x82",
+                                             keys::Extended(keys::Unknown),
+                                             keys::Extended(keys::Unknown),
+                                             Describe({Kind::Interrupt, 1, {}}),
+                                             keys::Extended(keys::F1)};
   EXPECT_EQ(KeysOf(buffer.Take(1.0)), expected);
   EXPECT_TRUE(buffer.Take(5.0).empty());
   EXPECT_LT(buffer.Deadline(), 0);

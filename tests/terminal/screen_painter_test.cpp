@@ -12,7 +12,9 @@ namespace {
 // What xterm's terminfo entry gives, padding already gone.
 TerminalCapabilities Xterm() {
   TerminalCapabilities caps;
-  caps.moveTo = [](int row, int column) { return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H"; };
+  caps.moveTo = [](int row, int column) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  };
   caps.resetAttributes = "\x1b(B\x1b[m";
   caps.bold = "\x1b[1m";
   caps.blink = "\x1b[5m";

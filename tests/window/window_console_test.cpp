@@ -22,14 +22,11 @@ TEST(PlaceImage, WholeFactorsCentredOrTheCrtShape) {
     ImagePlace place;
   };
   const Case cases[] = {
-      {640, 400, false, {0, 0, 640, 400}},
-      {1280, 800, false, {0, 0, 1280, 800}},
+      {640, 400, false, {0, 0, 640, 400}},        {1280, 800, false, {0, 0, 1280, 800}},
       {1279, 800, false, {319, 200, 640, 400}},  // not quite 2x: 1x, centred
-      {1920, 1080, false, {320, 140, 1280, 800}},
-      {3840, 2160, false, {320, 80, 3200, 2000}},
+      {1920, 1080, false, {320, 140, 1280, 800}}, {3840, 2160, false, {320, 80, 3200, 2000}},
       {320, 400, false, {0, 100, 320, 200}},  // smaller than 1x: shrunk to fit
-      {640, 480, true, {0, 0, 640, 480}},
-      {1920, 1080, true, {240, 0, 1440, 1080}},
+      {640, 480, true, {0, 0, 640, 480}},         {1920, 1080, true, {240, 0, 1440, 1080}},
       {1280, 1280, true, {0, 160, 1280, 960}},
   };
   for (const Case& c : cases)
@@ -68,31 +65,30 @@ class OffscreenWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    console = std::make_unique<WindowConsole>(WindowOptions{}, [this] {
-      return std::make_unique<CountingSpeaker>(tones);
-    });
+    console_ =
+        std::make_unique<WindowConsole>(WindowOptions{}, [this] { return std::make_unique<CountingSpeaker>(tones_); });
   }
-  void TearDown() override { console.reset(); }
+  void TearDown() override { console_.reset(); }
 
   std::vector<std::uint32_t> Rendered(BlinkPhase phase) const {
     std::vector<std::uint32_t> image(ImagePixels);
-    RenderScreen(console->Screen(), false, phase, image.data());
+    RenderScreen(console_->Screen(), false, phase, image.data());
     return image;
   }
 
-  int tones = 0;
-  std::unique_ptr<WindowConsole> console;
+  int tones_ = 0;
+  std::unique_ptr<WindowConsole> console_;
 };
 
 TEST_F(OffscreenWindow, ShowsTheRenderedCellsAtEveryPoll) {
-  console->SetColour(colour::White, colour::Red);
-  WriteAt(*console, 10, 30, "KNOOP-SPEL \xC9\xCD\xBB");
-  EXPECT_FALSE(console->KeyWaiting());
-  EXPECT_EQ(console->Image(), Rendered({}));
-  WriteAt(*console, 25, 1, "\xB2\xB1\xB0");
-  EXPECT_NE(console->Image(), Rendered({})) << "not seen before the next poll";
-  console->KeyWaiting();
-  EXPECT_EQ(console->Image(), Rendered({}));
+  console_->SetColour(colour::White, colour::Red);
+  WriteAt(*console_, 10, 30, "KNOOP-SPEL \xC9\xCD\xBB");
+  EXPECT_FALSE(console_->KeyWaiting());
+  EXPECT_EQ(console_->Image(), Rendered({}));
+  WriteAt(*console_, 25, 1, "\xB2\xB1\xB0");
+  EXPECT_NE(console_->Image(), Rendered({})) << "not seen before the next poll";
+  console_->KeyWaiting();
+  EXPECT_EQ(console_->Image(), Rendered({}));
 }
 
 TEST_F(OffscreenWindow, KeysFromKeyAndTextEvents) {
@@ -105,7 +101,7 @@ TEST_F(OffscreenWindow, KeysFromKeyAndTextEvents) {
   PushText("q");  // Alt+Q's text is not typed
   PushKey(SDLK_LEFT, KMOD_LCTRL);
   std::vector<std::string> keys;
-  while (console->KeyWaiting()) keys.push_back(console->ReadKey());
+  while (console_->KeyWaiting()) keys.push_back(console_->ReadKey());
   EXPECT_EQ(keys, (std::vector<std::string>{keys::Extended(keys::F1), "a", "\x82", "\x1b", keys::Extended(16),
                                             keys::Extended(115)}));
 }
@@ -115,14 +111,14 @@ TEST_F(OffscreenWindow, ClosingTheWindowEndsWithoutASignalAndCtrlCWithSigint) {
   quit.type = SDL_QUIT;
   PushEvent(quit);
   try {
-    console->ReadKey();
+    console_->ReadKey();
     FAIL() << "no end";
   } catch (const ProgramInterrupted& end) {
     EXPECT_EQ(end.signal, 0);
   }
   PushKey(SDLK_c, KMOD_LCTRL);
   try {
-    console->Wait(1.0);
+    console_->Wait(1.0);
     FAIL() << "no end";
   } catch (const ProgramInterrupted& end) {
     EXPECT_EQ(end.signal, SIGINT);
@@ -130,44 +126,45 @@ TEST_F(OffscreenWindow, ClosingTheWindowEndsWithoutASignalAndCtrlCWithSigint) {
 }
 
 TEST_F(OffscreenWindow, RedrawsOnlyWhenSomethingBlinks) {
-  WriteAt(*console, 1, 1, "stil");
-  console->Wait(0.05);
-  const std::uint64_t still = console->FramesDrawn();
-  console->Wait(0.6);
-  EXPECT_EQ(console->FramesDrawn(), still) << "nothing changed, nothing drawn";
+  WriteAt(*console_, 1, 1, "stil");
+  console_->Wait(0.05);
+  const std::uint64_t still = console_->FramesDrawn();
+  console_->Wait(0.6);
+  EXPECT_EQ(console_->FramesDrawn(), still) << "nothing changed, nothing drawn";
 
-  console->PositionCursor(5, 5, true);
-  console->Wait(0.6);  // the cursor blinks every 114 ms
-  const std::uint64_t blinked = console->FramesDrawn() - still;
+  console_->PositionCursor(5, 5, true);
+  console_->Wait(0.6);  // the cursor blinks every 114 ms
+  const std::uint64_t blinked = console_->FramesDrawn() - still;
   EXPECT_GE(blinked, 4u);
   EXPECT_LE(blinked, 8u);
 
-  console->PositionCursor(5, 5, false);
-  console->SetColour(colour::White + colour::Blink, colour::Black);
-  WriteAt(*console, 25, 34, "Druk op ESCAPE");
-  const std::uint64_t before = console->FramesDrawn();
-  console->Wait(1.0);  // text blinks every 229 ms
-  EXPECT_GE(console->FramesDrawn() - before, 3u);
-  EXPECT_LE(console->FramesDrawn() - before, 6u);
+  console_->PositionCursor(5, 5, false);
+  console_->SetColour(colour::White + colour::Blink, colour::Black);
+  WriteAt(*console_, 25, 34, "Druk op ESCAPE");
+  const std::uint64_t before = console_->FramesDrawn();
+  console_->Wait(1.0);  // text blinks every 229 ms
+  EXPECT_GE(console_->FramesDrawn() - before, 3u);
+  EXPECT_LE(console_->FramesDrawn() - before, 6u);
   const BlinkPhase phase = BlinkPhaseAt(0);  // either phase; the image is one of the two
   const auto shown = Rendered(phase), hidden = Rendered({false, true});
-  EXPECT_TRUE(console->Image() == shown || console->Image() == hidden);
+  EXPECT_TRUE(console_->Image() == shown || console_->Image() == hidden);
 }
 
 TEST_F(OffscreenWindow, TonesGoToTheSpeaker) {
-  console->Tone(440, 2);
-  console->Tone(880, 1);
-  console->DrainTones();
-  EXPECT_EQ(tones, 2);
+  console_->Tone(440, 2);
+  console_->Tone(880, 1);
+  console_->DrainTones();
+  EXPECT_EQ(tones_, 2);
 }
 
 TEST(WindowUnavailable, WhenNoVideoDriverWorks) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   bool speakerOpened = false;
-  EXPECT_THROW(WindowConsole(WindowOptions{}, [&] {
-                 speakerOpened = true;
-                 return std::unique_ptr<Speaker>();
-               }),
+  EXPECT_THROW(WindowConsole(WindowOptions{},
+                             [&] {
+                               speakerOpened = true;
+                               return std::unique_ptr<Speaker>();
+                             }),
                WindowUnavailable);
   EXPECT_FALSE(speakerOpened);
   unsetenv("SDL_VIDEODRIVER");

@@ -79,10 +79,9 @@ TEST(KeyFromSdl, AltWithACharacterSwallowsItsTextAndAltGrDoesNot) {
 TEST(KeysFromText, CharactersOfCodePage437OneKeyEach) {
   EXPECT_EQ(KeysFromText("aZ 9"), (std::vector<std::string>{"a", "Z", " ", "9"}));
   // é 130, ß 225, € has no code, ü 129.
-  EXPECT_EQ(KeysFromText("\xC3\xA9\xC3\x9F\xE2\x82\xAC\xC3\xBC"),
-            (std::vector<std::string>{"\x82", "\xE1", "\x81"}));
+  EXPECT_EQ(KeysFromText("\xC3\xA9\xC3\x9F\xE2\x82\xAC\xC3\xBC"), (std::vector<std::string>{"\x82", "\xE1", "\x81"}));
   EXPECT_EQ(KeysFromText("\xF0\x9F\x98\x80x"), (std::vector<std::string>{"x"}));  // an emoji is dropped
-  EXPECT_EQ(KeysFromText("\xA9\xC3"), (std::vector<std::string>{}));             // broken UTF-8
+  EXPECT_EQ(KeysFromText("\xA9\xC3"), (std::vector<std::string>{}));              // broken UTF-8
 }
 
 TEST(CommandLine, WindowTerminalAndAspect) {
@@ -106,12 +105,9 @@ TEST(ChooseFrontEnd, AskedElseTerminalElseDisplayElseNothing) {
     FrontEnd chosen;
   };
   const Case cases[] = {
-      {FrontEnd::Automatic, true, true, FrontEnd::Terminal},
-      {FrontEnd::Automatic, true, false, FrontEnd::Terminal},
-      {FrontEnd::Automatic, false, true, FrontEnd::Window},
-      {FrontEnd::Automatic, false, false, FrontEnd::Automatic},
-      {FrontEnd::Window, true, false, FrontEnd::Window},
-      {FrontEnd::Terminal, false, true, FrontEnd::Terminal},
+      {FrontEnd::Automatic, true, true, FrontEnd::Terminal}, {FrontEnd::Automatic, true, false, FrontEnd::Terminal},
+      {FrontEnd::Automatic, false, true, FrontEnd::Window},  {FrontEnd::Automatic, false, false, FrontEnd::Automatic},
+      {FrontEnd::Window, true, false, FrontEnd::Window},     {FrontEnd::Terminal, false, true, FrontEnd::Terminal},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ChooseFrontEnd(c.asked, c.terminal, c.display), c.chosen) << c.terminal << c.display;

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -157,7 +157,7 @@ class WindowSession : public ::testing::Test {
     int maxValue = 0, consumed = 0;
     if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &maxValue, &consumed) != 3) return shot;
     const std::size_t start = static_cast<std::size_t>(consumed) + 1;
-    if (ppm.size() < start + 3u * shot.width * shot.height) return {};
+    if (ppm.size() < start + std::size_t{3} * shot.width * shot.height) return {};
     for (std::size_t i = 0; i < static_cast<std::size_t>(shot.width) * shot.height; ++i) {
       const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + 3 * i);
       shot.pixels.push_back(0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2]);
@@ -310,9 +310,8 @@ TEST_F(WindowSession, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
 
 TEST(NoFrontEnd, WithoutTerminalOrDisplayOneLineAndStatusOne) {
   int status = -1;
-  const std::string output = Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + KNOOPSPEL_BINARY +
-                                     " </dev/null 2>&1 >/dev/null",
-                                 &status);
+  const std::string output = Shell(
+      std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + KNOOPSPEL_BINARY + " </dev/null 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(output.find("knoopspel: no terminal and no display"), 0u) << output;
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
