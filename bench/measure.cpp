@@ -83,14 +83,16 @@ std::string StatusField(pid_t pid, const std::string& name) {
   return "?";
 }
 
-// Voluntary context switches of all the program's threads: how often it
-// went to sleep and was woken.
-long long WakeUps(pid_t pid) {
+// Voluntary context switches of the program's threads (only of its main
+// thread, the one that polls the keyboard, with `mainThreadOnly`): how often
+// it went to sleep and was woken.
+long long WakeUps(pid_t pid, bool mainThreadOnly = false) {
   long long total = 0;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   if (DIR* dir = opendir(tasks.c_str())) {
     while (dirent* entry = readdir(dir)) {
       if (entry->d_name[0] == '.') continue;
+      if (mainThreadOnly && std::to_string(pid) != entry->d_name) continue;
       std::ifstream in(tasks + "/" + entry->d_name + "/status");
       for (std::string line; std::getline(in, line);)
         if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
@@ -169,20 +171,26 @@ std::size_t IdleBytes(PtyTerminal& t, Clock::duration length) {
 struct Idle {
   double cpuPercent;
   double wakeUpsPerSecond;
+  double mainThreadWakeUpsPerSecond;
 };
 Idle IdleFigures(PtyTerminal& t) {
   const double before = CpuSeconds(t.Pid());
   const long long wakeUps = WakeUps(t.Pid());
+  const long long mainThreadWakeUps = WakeUps(t.Pid(), true);
   const Clock::time_point start = Clock::now();
   IdleBytes(t, 5s);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return {100 * (CpuSeconds(t.Pid()) - before) / seconds, double(WakeUps(t.Pid()) - wakeUps) / seconds};
+  return {100 * (CpuSeconds(t.Pid()) - before) / seconds, static_cast<double>(WakeUps(t.Pid()) - wakeUps) / seconds,
+          static_cast<double>(WakeUps(t.Pid(), true) - mainThreadWakeUps) / seconds};
 }
 
+// The wake-ups of the main thread, which polls the keyboard, are what the
+// goal is about; the sound's thread wakes for the tones (the clock's click).
 void IdleRows(PtyTerminal& t, const std::string& where, const std::string& wakeGoal = "goal 0") {
   const Idle idle = IdleFigures(t);
   Row("idle CPU " + where + ", 5 s", Format("%.2f %%", idle.cpuPercent), "goal < 1 %");
-  Row("wake-ups a second " + where, Format("%.1f", idle.wakeUpsPerSecond), wakeGoal);
+  Row("wake-ups a second " + where, Format("%.1f", idle.wakeUpsPerSecond), "");
+  Row("  of them the keyboard's thread", Format("%.1f", idle.mainThreadWakeUpsPerSecond), wakeGoal);
 }
 
 // Runs `binary --version` with its output thrown away; milliseconds to its end.
