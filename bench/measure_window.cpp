@@ -32,8 +32,8 @@
 
 #include "render/console_font.h"
 #include "render/text_mode_image.h"
-#include "words/word_table.h"
 #include "window/window_console.h"
+#include "words/word_table.h"
 
 namespace {
 
@@ -203,7 +203,8 @@ char GlyphOf(const std::vector<std::uint32_t>& pixels, int stride, int scale, in
   std::uint8_t lines[GlyphHeight] = {};
   for (int line = 0; line < CursorFirstLine; ++line)
     for (int x = 0; x < GlyphWidth; ++x) {
-      const std::uint32_t pixel = pixels[static_cast<std::size_t>(line * scale) * stride + left + x * scale];
+      const std::uint32_t pixel =
+          pixels[static_cast<std::size_t>(line * scale) * stride + static_cast<std::size_t>(left + x * scale)];
       if (pixel == first) continue;
       if (second == first) second = pixel;
       if (pixel != second) return '?';
@@ -229,8 +230,7 @@ class Screen {
     if (display_ == nullptr) GiveUp("cannot open the display " + name);
     XSetErrorHandler(IgnoreXError);
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
-      GiveUp("the X server has no XTEST extension");
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) GiveUp("the X server has no XTEST extension");
   }
   ~Screen() { XCloseDisplay(display_); }
   Screen(const Screen&) = delete;
@@ -245,9 +245,8 @@ class Screen {
     for (unsigned i = 0; i < count && found == 0; ++i) {
       char* name = nullptr;
       XWindowAttributes attributes{};
-      if (XFetchName(display_, children[i], &name) != 0 && name != nullptr &&
-          std::string(name) == WindowTitle && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable)
+      if (XFetchName(display_, children[i], &name) != 0 && name != nullptr && std::string(name) == WindowTitle &&
+          XGetWindowAttributes(display_, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
         found = children[i];
       if (name != nullptr) XFree(name);
     }
@@ -278,9 +277,9 @@ class Screen {
   // the window cannot be read.
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height) {
     std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(display_, window_, left_ + x * scale_, top_ + y * scale_,
-                              static_cast<unsigned>(width * scale_), static_cast<unsigned>(height * scale_), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display_, window_, left_ + x * scale_, top_ + y * scale_, static_cast<unsigned>(width * scale_),
+                  static_cast<unsigned>(height * scale_), AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
     pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
     for (int py = 0; py < image->height; ++py)
@@ -343,8 +342,7 @@ class Screen {
   int scale_ = 1, left_ = 0, top_ = 0;
 };
 
-bool WaitFor(const std::function<bool()>& shows, Clock::duration patience = Patience,
-             Clock::duration interval = 5ms) {
+bool WaitFor(const std::function<bool()>& shows, Clock::duration patience = Patience, Clock::duration interval = 5ms) {
   const Clock::time_point end = Clock::now() + patience;
   while (Clock::now() < end) {
     if (shows()) return true;
@@ -436,6 +434,9 @@ Spread KeyToPixels(Screen& s, int column) {
       if (Clock::now() - pressed > 2s) GiveUp("a letter typed into the answer field did not show");
     }
     times.push_back(Milliseconds(Clock::now() - pressed));
+    const char shown = s.Text(17, column, column)[0], upper = static_cast<char>('A' + i % 26);
+    if (shown != upper && shown != upper - 'A' + 'a')
+      GiveUp(std::string("the answer field showed '") + shown + "' for the letter " + upper);
     s.Release(letter);
     s.Type(XK_BackSpace);
     if (!WaitFor([&] { return s.Cell(17, column) != after; }, 2s, 1ms))
@@ -508,8 +509,7 @@ void Measure(const std::string& binary) {
     if (pair < 10 && !WaitFor([&] { return PairNumber(s) == pair + 1 && s.FieldColumn() != 0; }))
       GiveUp("pair " + std::to_string(pair + 1) + " did not come");
   }
-  if (!WaitFor([&] { return s.Text(25, 34, 47) == "Druk op ESCAPE"; }))
-    GiveUp("no end prompt after the tenth pair");
+  if (!WaitFor([&] { return s.Text(25, 34, 47) == "Druk op ESCAPE"; })) GiveUp("no end prompt after the tenth pair");
   Row("a whole game, " + std::to_string(revealed) + " of ten pairs revealed with F1",
       Format("%.1f s, final time %.0f", Milliseconds(Clock::now() - gameStart) / 1000,
              std::atof(s.Text(21, 71, 75).c_str())));
