@@ -1,0 +1,545 @@
+// Figures of the real program in its window, on an X server of its own
+// (Xvfb), run by bench/measure-window: time from start to the first frame on
+// the display, idle CPU at the title, in the answer field (the clock
+// running, the cursor blinking) and at the blinking end prompt, the time
+// from a key press to the changed pixels on the display, peak memory.
+// Keys are real X key events (the XTEST extension); what the window shows
+// is read back from the X server (XGetImage) and recognised cell by cell
+// through the console font.
+//   measure_window BINARY
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/console_font.h"
+#include "render/text_mode_image.h"
+#include "window/window_console.h"
+#include "words/word_table.h"
+
+namespace {
+
+using namespace knoopspel;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int StartRuns = 5;
+constexpr int Presses = 20;
+constexpr auto IdleLength = 5s;
+constexpr auto Patience = 10s;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Row(const std::string& what, const std::string& figure, const std::string& goal = "") {
+  std::printf("  %-46s %-26s %s\n", what.c_str(), figure.c_str(), goal.c_str());
+  std::fflush(stdout);
+}
+
+std::string Format(const char* format, double a, double b = 0, double c = 0) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+[[noreturn]] void GiveUp(const std::string& why) {
+  std::fprintf(stderr, "measure-window: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// Run time of all the program's threads, in seconds (the scheduler's
+// nanoseconds, finer than the clock ticks of /proc/PID/stat).
+double CpuSeconds(pid_t pid) {
+  double total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+      long long nanoseconds = 0;
+      if (in >> nanoseconds) total += static_cast<double>(nanoseconds) * 1e-9;
+    }
+    closedir(dir);
+  }
+  return total;
+}
+
+// Voluntary context switches of all the program's threads: how often they
+// went to sleep and were woken.
+long long WakeUps(pid_t pid) {
+  long long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + entry->d_name + "/status");
+      for (std::string line; std::getline(in, line);)
+        if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
+    }
+    closedir(dir);
+  }
+  return total;
+}
+
+std::string StatusField(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(name + ":")) {
+      std::string value = line.substr(name.size() + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      return value;
+    }
+  return "?";
+}
+
+// An X server of our own: Xvfb picks a free display and writes its number
+// to a pipe.
+class XServer {
+ public:
+  XServer() {
+    int numberPipe[2];
+    if (pipe(numberPipe) != 0) GiveUp("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(numberPipe[0]);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      const std::string fd = std::to_string(numberPipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(numberPipe[1]);
+    char number[16] = {};
+    const ssize_t got = read(numberPipe[0], number, sizeof number - 1);
+    close(numberPipe[0]);
+    if (got <= 0) GiveUp("Xvfb did not start (scripts/setup test installs xvfb)");
+    name_ = ":" + std::to_string(std::atoi(number));
+  }
+  ~XServer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string name_;
+};
+
+// The program under measurement, its output thrown away.
+class Program {
+ public:
+  Program(const std::string& binary, const std::string& display) : startedAt_(Clock::now()) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execl(binary.c_str(), binary.c_str(), "--window", "--silent", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  pid_t Pid() const { return pid_; }
+  Clock::time_point StartedAt() const { return startedAt_; }
+  // The exit status, -1 when it has not ended within `patience`.
+  int Finish(Clock::duration patience) {
+    const Clock::time_point end = Clock::now() + patience;
+    int status = 0;
+    while (Clock::now() < end) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  Clock::time_point startedAt_;
+};
+
+// A window that is gone, or not yet mapped, makes XGetImage fail; that is
+// an answer, not an error.
+int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// One cell as the display shows it: the glyph whose pixels match, or '?'.
+// The cursor's underline (its last two scan lines) is left out.
+char GlyphOf(const std::vector<std::uint32_t>& pixels, int stride, int scale, int left) {
+  const std::uint32_t first = pixels[left];
+  std::uint32_t second = first;
+  std::uint8_t lines[GlyphHeight] = {};
+  for (int line = 0; line < CursorFirstLine; ++line)
+    for (int x = 0; x < GlyphWidth; ++x) {
+      const std::uint32_t pixel =
+          pixels[static_cast<std::size_t>(line * scale) * stride + static_cast<std::size_t>(left + x * scale)];
+      if (pixel == first) continue;
+      if (second == first) second = pixel;
+      if (pixel != second) return '?';
+      lines[line] |= static_cast<std::uint8_t>(0x80 >> x);
+    }
+  if (second == first) return ' ';
+  // The top left pixel may be the glyph's own colour: both ways round.
+  for (int code = 33; code < 127; ++code) {
+    bool same = true, inverse = true;
+    for (int line = 0; line < CursorFirstLine; ++line) {
+      same = same && ConsoleFont[code][line] == lines[line];
+      inverse = inverse && ConsoleFont[code][line] == static_cast<std::uint8_t>(~lines[line]);
+    }
+    if (same || inverse) return static_cast<char>(code);
+  }
+  return '?';
+}
+
+// The program's window on the X server, read back and typed at.
+class Screen {
+ public:
+  explicit Screen(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+    if (display_ == nullptr) GiveUp("cannot open the display " + name);
+    XSetErrorHandler(IgnoreXError);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) GiveUp("the X server has no XTEST extension");
+  }
+  ~Screen() { XCloseDisplay(display_); }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  // The mapped top-level window titled KNOOPSPEL; 0 for none.
+  Window FindWindow() {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      char* name = nullptr;
+      XWindowAttributes attributes{};
+      if (XFetchName(display_, children[i], &name) != 0 && name != nullptr && std::string(name) == WindowTitle &&
+          XGetWindowAttributes(display_, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+        found = children[i];
+      if (name != nullptr) XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  bool Exists(Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) != 0;
+  }
+
+  // Where the image lies in `window`: whole factors, centred.
+  bool Attach(Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) return false;
+    window_ = window;
+    scale_ = std::max(1, std::min(attributes.width / ImageWidth, attributes.height / ImageHeight));
+    left_ = (attributes.width - ImageWidth * scale_) / 2;
+    top_ = (attributes.height - ImageHeight * scale_) / 2;
+    // Keys go to the focused window, as a window manager would give it.
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+    return true;
+  }
+
+  // Window pixels (0xRRGGBB) of image rectangle x, y, width, height; empty when
+  // the window cannot be read.
+  std::vector<std::uint32_t> Grab(int x, int y, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    XImage* image =
+        XGetImage(display_, window_, left_ + x * scale_, top_ + y * scale_, static_cast<unsigned>(width * scale_),
+                  static_cast<unsigned>(height * scale_), AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
+    for (int py = 0; py < image->height; ++py)
+      for (int px = 0; px < image->width; ++px)
+        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  std::uint32_t Pixel(int x, int y) {
+    const std::vector<std::uint32_t> pixels = Grab(x, y, 1, 1);
+    return pixels.empty() ? 0xFFFFFFFF : pixels[0];
+  }
+
+  // The text of `row`, columns `first` to `last` (from 1).
+  std::string Text(int row, int first, int last) {
+    const std::vector<std::uint32_t> pixels =
+        Grab((first - 1) * CellWidth, (row - 1) * CellHeight, (last - first + 1) * CellWidth, CellHeight);
+    if (pixels.empty()) return "";
+    std::string text;
+    const int stride = (last - first + 1) * CellWidth * scale_;
+    for (int column = first; column <= last; ++column)
+      text += GlyphOf(pixels, stride, scale_, (column - first) * CellWidth * scale_);
+    return text;
+  }
+
+  // The cell's glyph pixels, without the cursor's scan lines.
+  std::vector<std::uint32_t> Cell(int row, int column) {
+    return Grab((column - 1) * CellWidth, (row - 1) * CellHeight, CellWidth, CursorFirstLine);
+  }
+
+  // The first column of the answer field (black on light grey) on row 17,
+  // or 0 when none shows.
+  int FieldColumn() {
+    const std::vector<std::uint32_t> pixels = Grab(25 * CellWidth, 16 * CellHeight, 29 * CellWidth, 1);
+    if (pixels.empty()) return 0;
+    for (int column = 26; column <= 54; ++column)
+      if (pixels[static_cast<std::size_t>(column - 26) * CellWidth * scale_] == (TextModePalette[7] & 0xFFFFFF))
+        return column;
+    return 0;
+  }
+
+  void Press(KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XFlush(display_);
+  }
+  void Release(KeySym key) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+    XFlush(display_);
+  }
+  void Type(KeySym key) {
+    Press(key);
+    Release(key);
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+  int scale_ = 1, left_ = 0, top_ = 0;
+};
+
+bool WaitFor(const std::function<bool()>& shows, Clock::duration patience = Patience, Clock::duration interval = 5ms) {
+  const Clock::time_point end = Clock::now() + patience;
+  while (Clock::now() < end) {
+    if (shows()) return true;
+    std::this_thread::sleep_for(interval);
+  }
+  return shows();
+}
+
+constexpr std::uint32_t TitleRed = TextModePalette[4] & 0xFFFFFF;
+
+bool ShowsTitle(Screen& s) { return s.Text(10, 36, 45) == "KNOOP-SPEL"; }
+bool ShowsMenu(Screen& s) { return s.Text(9, 35, 43) == "HOOFDMENU"; }
+int PairNumber(Screen& s) { return std::atoi(s.Text(21, 16, 20).c_str()); }
+
+std::string Trim(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The common part of the pair in the word box (the prefix and its dots on
+// row 9, the dots and the suffix on row 11), found in the word table;
+// empty when the box reads as none of its pairs.
+std::string AnswerOf(Screen& s, const WordTable& words) {
+  const std::string upper = Trim(s.Text(9, 23, 57)), lower = Trim(s.Text(11, 23, 57));
+  for (int row = 1; row <= words.ComboCount; ++row) {
+    const auto& [prefix, common, suffix] = words.cells[row];
+    if (upper == prefix + std::string(common.size(), '.') && lower == std::string(common.size(), '.') + suffix &&
+        std::all_of(common.begin(), common.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+      return common;
+  }
+  return "";
+}
+
+// Starts the program and waits for the title box's red in the middle of the
+// window: the first frame. Milliseconds from the start, or a negative
+// number when no window shows one within the patience.
+double FirstFrame(Screen& s, const Program& program, Window& window) {
+  const Clock::time_point end = program.StartedAt() + Patience;
+  for (window = 0; Clock::now() < end; std::this_thread::sleep_for(1ms)) {
+    if (window == 0 && (window = s.FindWindow()) != 0) s.Attach(window);
+    if (window != 0 && s.Pixel(ImageWidth / 2, ImageHeight * 3 / 8) == TitleRed)
+      return Milliseconds(Clock::now() - program.StartedAt());
+  }
+  return -1;
+}
+
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// CPU and wake-ups over `IdleLength`; `look`, called every 50 ms meanwhile,
+// may watch the screen (its cost is the X server's, not the program's).
+void IdleRows(const Program& program, const std::string& where, const std::function<void()>& look = {}) {
+  const double cpu = CpuSeconds(program.Pid());
+  const long long wakeUps = WakeUps(program.Pid());
+  const Clock::time_point start = Clock::now();
+  while (Clock::now() - start < IdleLength) {
+    if (look) look();
+    std::this_thread::sleep_for(50ms);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Row("idle CPU " + where + ", 5 s", Format("%.2f %% of a core", 100 * (CpuSeconds(program.Pid()) - cpu) / seconds),
+      "goal < 0.5 %");
+  Row("  wake-ups a second", Format("%.1f", static_cast<double>(WakeUps(program.Pid()) - wakeUps) / seconds));
+}
+
+// Letters typed into the field's first cell, each cleared again with
+// Backspace: from the key press to the first read-back that shows the
+// cell's glyph changed.
+Spread KeyToPixels(Screen& s, int column) {
+  std::vector<double> times;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> pause(40, 140);
+  for (int i = 0; i < Presses; ++i) {
+    // Presses at no fixed phase of the cursor's blink or the clock's second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    const KeySym letter = XK_a + i % 26;
+    const std::vector<std::uint32_t> before = s.Cell(17, column);
+    const Clock::time_point pressed = Clock::now();
+    s.Press(letter);
+    std::vector<std::uint32_t> after;
+    while ((after = s.Cell(17, column)) == before) {
+      if (Clock::now() - pressed > 2s) GiveUp("a letter typed into the answer field did not show");
+    }
+    times.push_back(Milliseconds(Clock::now() - pressed));
+    const char shown = s.Text(17, column, column)[0], upper = static_cast<char>('A' + i % 26);
+    if (shown != upper && shown != upper - 'A' + 'a')
+      GiveUp(std::string("the answer field showed '") + shown + "' for the letter " + upper);
+    s.Release(letter);
+    s.Type(XK_BackSpace);
+    if (!WaitFor([&] { return s.Cell(17, column) != after; }, 2s, 1ms))
+      GiveUp("Backspace did not clear the answer field");
+  }
+  return SpreadOf(times);
+}
+
+void Measure(const std::string& binary) {
+  const XServer server;
+  Screen s(server.Name());
+
+  std::vector<double> firstFrames;
+  Window window = 0, previous = 0;
+  std::unique_ptr<Program> program;
+  for (int run = 0; run < StartRuns; ++run) {
+    if (program) {
+      program.reset();
+      // The last run's window must be gone before the next is looked for
+      // (the next may get the same id).
+      WaitFor([&] { return !s.Exists(previous); }, 2s);
+    }
+    program = std::make_unique<Program>(binary, server.Name());
+    const double ms = FirstFrame(s, *program, window);
+    if (ms < 0) GiveUp("no title frame within 10 s");
+    firstFrames.push_back(ms);
+    previous = window;
+  }
+  const Spread first = SpreadOf(firstFrames);
+  Row("start to the first frame, median of " + std::to_string(StartRuns),
+      Format("%.0f ms (%.0f-%.0f)", first.median, first.min, first.max));
+
+  if (!WaitFor([&] { return ShowsTitle(s); })) GiveUp("the title screen did not show KNOOP-SPEL");
+  std::this_thread::sleep_for(300ms);
+  IdleRows(*program, "at the title");
+
+  s.Type(XK_space);
+  if (!WaitFor([&] { return ShowsMenu(s); })) GiveUp("no menu after a key at the title");
+  std::this_thread::sleep_for(200ms);
+  s.Type(XK_1);
+  int column = 0;
+  if (!WaitFor([&] { return (column = s.FieldColumn()) != 0; })) GiveUp("no answer field after 1 in the menu");
+  std::this_thread::sleep_for(300ms);
+  IdleRows(*program, "in the answer field");
+
+  const Spread keys = KeyToPixels(s, column);
+  Row("key press to changed pixels, median of " + std::to_string(Presses),
+      Format("%.1f ms (%.1f-%.1f)", keys.median, keys.min, keys.max), "goal < 16 ms");
+
+  // A whole game: each pair read from the word box and answered from the
+  // word table (revealed with F1 should the box not read as one of its
+  // pairs); the tenth leads to the end prompt.
+  WordTable words;
+  LoadWords(words);
+  const Clock::time_point gameStart = Clock::now();
+  int revealed = 0;
+  for (int pair = 1; pair <= 10; ++pair) {
+    if (PairNumber(s) != pair || s.FieldColumn() == 0) GiveUp("pair " + std::to_string(pair) + " has no field");
+    const std::string answer = AnswerOf(s, words);
+    if (answer.empty()) {
+      s.Type(XK_F1);
+      ++revealed;
+      if (!WaitFor([&] { return s.FieldColumn() == 0; }, 2s)) GiveUp("F1 revealed nothing");
+    } else {
+      for (const char letter : answer) s.Type(XK_a + (letter - 'A'));
+      s.Type(XK_Return);
+      if (!WaitFor([&] { return Trim(s.Text(20, 37, 43)) == "GOED!"; }, 2s))
+        GiveUp("the answer " + answer + " was not taken as right");
+    }
+    if (pair < 10 && !WaitFor([&] { return PairNumber(s) == pair + 1 && s.FieldColumn() != 0; }))
+      GiveUp("pair " + std::to_string(pair + 1) + " did not come");
+  }
+  if (!WaitFor([&] { return s.Text(25, 34, 47) == "Druk op ESCAPE"; })) GiveUp("no end prompt after the tenth pair");
+  Row("a whole game, " + std::to_string(revealed) + " of ten pairs revealed with F1",
+      Format("%.1f s, final time %.0f", Milliseconds(Clock::now() - gameStart) / 1000,
+             std::atof(s.Text(21, 71, 75).c_str())));
+  std::this_thread::sleep_for(300ms);
+  int turns = 0;
+  bool shown = true;
+  IdleRows(*program, "at the end prompt", [&] {
+    const bool now = s.Text(25, 34, 47) == "Druk op ESCAPE";
+    turns += now != shown;
+    shown = now;
+  });
+  Row("  the prompt's blink turns in 5 s (every 50 ms)", std::to_string(turns), "about 22");
+  Row("peak memory (VmHWM)", StatusField(program->Pid(), "VmHWM"));
+
+  s.Type(XK_Escape);
+  if (!WaitFor([&] { return ShowsMenu(s); })) GiveUp("no menu after ESC at the end prompt");
+  std::this_thread::sleep_for(200ms);
+  s.Type(XK_9);
+  const int status = program->Finish(5s);
+  if (status != 0) GiveUp("9 in the menu ended the program with status " + std::to_string(status));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: measure_window BINARY\n");
+    return 2;
+  }
+  std::printf("The window on Xvfb (%s --window --silent):\n", argv[1]);
+  Measure(argv[1]);
+  return 0;
+}
