@@ -29,6 +29,11 @@ double NextBlinkChange(double seconds) {
   return frames * CursorBlinkFrames / BlinkFrameRate;
 }
 
+double NextTextBlinkChange(double seconds) {
+  const double frames = std::floor(seconds * BlinkFrameRate / TextBlinkFrames) + 1;
+  return frames * TextBlinkFrames / BlinkFrameRate;
+}
+
 CellColours ColoursOf(const Cell& cell, bool monochrome) {
   const int colour = cell.foreground & 15;
   const int background = cell.background & 7;

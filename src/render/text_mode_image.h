@@ -57,6 +57,9 @@ BlinkPhase BlinkPhaseAt(double seconds);
 // The first moment after `seconds` at which the cursor's phase (and so
 // perhaps the text's) changes.
 double NextBlinkChange(double seconds);
+// The first moment after `seconds` at which the blinking text's phase
+// changes: what matters while the cursor is hidden.
+double NextTextBlinkChange(double seconds);
 
 // The colours a cell is drawn in: its glyph's and its background's.
 struct CellColours {

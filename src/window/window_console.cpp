@@ -150,6 +150,7 @@ void WindowConsole::RenderChangedCells(BlinkPhase phase) {
 void WindowConsole::Refresh() {
   if (screen_.Version() != shownVersion_) {
     blinks_ = ScreenBlinks(screen_);
+    cursorBlinks_ = screen_.CursorVisible();
     shownVersion_ = screen_.Version();
   }
   if (hidden_) return;
@@ -297,7 +298,8 @@ bool WindowConsole::PumpEvents(int timeoutMs) {
 int WindowConsole::UntilBlinkChange(int limit) const {
   if (!blinks_ || hidden_) return limit;
   const double now = Since();
-  const int ms = static_cast<int>(std::ceil((NextBlinkChange(now) - now) * 1000));
+  const double change = cursorBlinks_ ? NextBlinkChange(now) : NextTextBlinkChange(now);
+  const int ms = static_cast<int>(std::ceil((change - now) * 1000));
   return std::clamp(ms, 1, limit);
 }
 

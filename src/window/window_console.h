@@ -114,8 +114,9 @@ class WindowConsole : public Console {
   BlinkPhase shownPhase_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   bool blinks_ = false;
-  bool windowStale_ = true;  // resized, exposed or restored: draw again
-  bool hidden_ = false;      // minimised or hidden: draw nothing
+  bool cursorBlinks_ = false;  // the cursor is shown, so its faster rhythm counts
+  bool windowStale_ = true;    // resized, exposed or restored: draw again
+  bool hidden_ = false;        // minimised or hidden: draw nothing
   bool swallowText_ = false;
   bool clockRead_ = false;  // since the last keyboard poll
   double startedAt_;

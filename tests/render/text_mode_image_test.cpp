@@ -355,6 +355,9 @@ TEST(BlinkPhase, FollowsTheSeventyHertzRhythm) {
     EXPECT_GT(next, t);
     EXPECT_EQ(BlinkPhaseAt(t), BlinkPhaseAt(next - 1e-6)) << "no change before " << next;
     EXPECT_NE(BlinkPhaseAt(t).cursorShown, BlinkPhaseAt(next + 1e-6).cursorShown);
+    const double textNext = NextTextBlinkChange(t);
+    EXPECT_EQ(BlinkPhaseAt(t).textShown, BlinkPhaseAt(textNext - 1e-6).textShown) << "no change before " << textNext;
+    EXPECT_NE(BlinkPhaseAt(t).textShown, BlinkPhaseAt(textNext + 1e-6).textShown);
   }
 }
 
