@@ -245,6 +245,7 @@ mergeInto(LibraryManager.library, {
     test.colours = Array.from(HEAPU8.subarray(attributes, attributes + 80 * 25 * 2));
     test.cursor = { row: cursorRow, column: cursorColumn, visible: !!cursorVisible };
     test.presents++;
+    test.presentedAt = performance.now();
   },
 
   knoopspel_publish_words__deps: ['$KnoopspelPage'],

@@ -200,6 +200,60 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await page.close();
 });
 
+// A background tab runs its timers late and seldom. The game's time is read
+// from the date, so a main thread held up for 3.5 s (no timer, no key, no
+// frame can run) leaves its seconds in step with the real ones: the first
+// look afterwards sees that the second has changed and adds one, as any
+// jump of the elapsed time does, and the seconds after it come at the same
+// moments of the real second as before. A clock that counted wake-ups would
+// fall 3.5 s behind and step half a second out of phase.
+test('the game clock keeps real time through a page that could not run', { timeout: 60000 }, async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, '1');
+  await waitForField(page, 1);
+  // Every change of the time on row 21, with the moment it was presented.
+  await page.evaluate(() => {
+    const hook = window.knoopspelTest;
+    let shown = hook.rows[20];
+    window.clockSteps = [];
+    setInterval(() => {
+      if (hook.rows[20] === shown) return;
+      shown = hook.rows[20];
+      window.clockSteps.push([hook.presentedAt, Number(shown.slice(70, 76).trim())]);
+    }, 2);
+  });
+  await waitFor(page, () => window.clockSteps.length >= 1, null, 'a second on the clock', { during: true });
+  const [heldFrom, heldUntil] = await page.evaluate(() => {
+    const from = performance.now();
+    const until = Date.now() + 3500;
+    while (Date.now() < until) {
+      // Busy: the page's main thread does nothing else.
+    }
+    return [from, performance.now()];
+  });
+  await waitFor(page, (t) => window.clockSteps.filter(([at]) => at > t).length >= 4, heldUntil,
+                'four seconds on the clock after the pause', { during: true, timeout: 10000 });
+  const steps = await page.evaluate(() => window.clockSteps);
+  const before = steps.filter(([at]) => at <= heldFrom);
+  const after = steps.filter(([at]) => at > heldUntil).slice(0, 4);
+  assert.equal(before.length >= 1 && before.length + after.length <= steps.length, true, JSON.stringify(steps));
+  const [lastAt, lastTime] = before[before.length - 1];
+  assert.deepEqual(after.map(([, time]) => time), [1, 2, 3, 4].map((k) => lastTime + k), 'one second a step');
+  assert.equal(after[0][0] - heldUntil < 700, true, `the first step ${after[0][0] - heldUntil} ms after the pause`);
+  // The moment in the real second (against the last step before the pause)
+  // at which the later steps came; ticks of 55 ms and a busy machine delay a
+  // step a little.
+  const offPhase = after.slice(1).map(([at]) => {
+    const phase = (((at - lastAt) % 1000) + 1000) % 1000;
+    return Math.min(phase, 1000 - phase);
+  });
+  assert.equal(Math.min(...offPhase) < 200, true, `steps ${offPhase.map(Math.round).join(', ')} ms out of phase`);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
 test('the first key starts the audio; the menu beeps at 100 Hz for 2 ticks', async () => {
   const page = await openTitle(browser, server);
   assert.notEqual(await page.evaluate(() => window.knoopspelTest.audioState()), 'running');
