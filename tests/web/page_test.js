@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
-const { Root, startServer, launch, openTitle, screen, waitForRow, waitFor, canvasBytes } = require('./page.js');
+const { Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes } = require('./page.js');
 
 const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
@@ -151,6 +151,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await waitForRow(page, 24, /Druk op ESCAPE/);
   const prompt = await screen(page);
   assert.equal(prompt.colours[(24 * 80 + 34) * 2] >= 16, true, 'the prompt blinks');
+  await expectWholePicture(page, 'the blinking end prompt', 12);
   const tonesBefore = await page.evaluate(() => window.knoopspelTest.tonesHanded);
   await press(page, 'x');
   await waitFor(page, (n) => window.knoopspelTest.tonesHanded > n, tonesBefore, 'the beep at the end prompt');
@@ -422,6 +423,46 @@ test('keydown gives the PC keys, with Shift, Ctrl and Alt', async () => {
   assert.deepEqual(seen.map((code, i) => [cases[i] ? cases[i][0] : '?', code]), cases);
   await page.close();
 });
+
+// The canvas against the console's cells drawn whole, at several moments a
+// little apart (a blink turns every 114 ms).
+async function expectWholePicture(page, what, moments = 1) {
+  for (let i = 0; i < moments; ++i) {
+    if (i > 0) await page.waitForTimeout(47);
+    assert.equal(await page.evaluate(() => window.knoopspelTest.canvasDiffersFromWhole()), null, what);
+  }
+}
+
+for (const query of ['', '?mono']) {
+  test(`blinks and edits put only the cells that changed; the canvas stays the whole picture${query}`, async () => {
+    const page = await openTitle(browser, server, `?silent${query ? '&mono' : ''}`);
+    await expectWholePicture(page, 'the title');
+    await press(page, 'Space');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+    await expectWholePicture(page, 'the menu');
+    await press(page, '1');
+    await waitForField(page, 1);
+    await expectWholePicture(page, 'the answer field', 25);
+
+    // A second of blinking cursor and a clock step: one cell a blink, a few
+    // for the time.
+    const counts = () => page.evaluate(() => [window.knoopspelTest.drawn, window.knoopspelTest.pixelsPut]);
+    const [drawnBefore, putBefore] = await counts();
+    await page.waitForTimeout(1000);
+    const [drawnAfter, putAfter] = await counts();
+    assert.equal(drawnAfter - drawnBefore >= 5, true, `${drawnAfter - drawnBefore} draws in a second`);
+    assert.equal(putAfter - putBefore <= 640 * 16, true, `${putAfter - putBefore} pixels put in a second`);
+
+    // Each edit of the field, and the blinks after it.
+    for (const key of ['K', 'N', 'Backspace', 'Home', 'Insert', 'Z', 'ArrowRight', 'Delete', 'End', 'Control+KeyY']) {
+      await press(page, key);
+      await settle(page);
+      await expectWholePicture(page, `after ${key}`, 3);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+}
 
 test('the page draws only when the cells change or a blink turns', async () => {
   const page = await openTitle(browser, server);
