@@ -17,6 +17,10 @@ bool Blinks(const Cell& cell) { return cell.foreground >= 16; }
 // cursor waits past its end, on the row's last cell.
 int CursorCellColumn(const CellScreen& screen) { return std::min(screen.CursorColumn(), CellScreen::Columns); }
 
+bool CursorDrawnAt(const CellScreen& screen, BlinkPhase phase, int row, int column) {
+  return screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row && CursorCellColumn(screen) == column;
+}
+
 }  // namespace
 
 BlinkPhase BlinkPhaseAt(double seconds) {
@@ -56,8 +60,7 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
   const Cell& cell = screen.At(row, column);
   const CellColours colours = ColoursOf(cell, monochrome);
   const bool glyphShown = !Blinks(cell) || phase.textShown;
-  const bool cursorHere =
-      screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row && CursorCellColumn(screen) == column;
+  const bool cursorHere = CursorDrawnAt(screen, phase, row, column);
   const std::uint8_t* glyph = ConsoleFont[cell.glyph];
   std::uint32_t* topLeft = pixels + static_cast<std::size_t>(row - 1) * CellHeight * ImageWidth +
                            static_cast<std::size_t>(column - 1) * CellWidth;
@@ -67,6 +70,14 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
     const unsigned bits = underline ? 0xFFu : glyphShown ? glyph[line] : 0u;
     for (int x = 0; x < CellWidth; ++x) out[x] = (bits & (0x80u >> x)) ? colours.glyph : colours.background;
   }
+}
+
+bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen& other, BlinkPhase otherPhase, int row,
+                    int column) {
+  const Cell& cell = screen.At(row, column);
+  if (cell != other.At(row, column)) return false;
+  if (Blinks(cell) && phase.textShown != otherPhase.textShown) return false;
+  return CursorDrawnAt(screen, phase, row, column) == CursorDrawnAt(other, otherPhase, row, column);
 }
 
 void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels) {

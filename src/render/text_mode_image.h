@@ -78,6 +78,14 @@ void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, s
 void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,
                 std::uint32_t* pixels);
 
+// Whether RenderCell draws cell (row, column) of `screen` in `phase` just as
+// it draws that cell of `other` in `otherPhase`: the same cell, its glyph
+// shown or hidden alike, the cursor on it or off it alike. A front end that
+// keeps the image of `other` needs to draw again only the cells where this
+// is false (false does not promise that a pixel differs).
+bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen& other, BlinkPhase otherPhase, int row,
+                    int column);
+
 // 0xAARRGGBB pixels as bytes R, G, B, A, as a canvas's ImageData holds them.
 void ToRgbaBytes(const std::uint32_t* pixels, std::size_t count, std::uint8_t* bytes);
 

@@ -11,7 +11,7 @@
 
 // The page's side, in web_library.js.
 extern "C" {
-void knoopspel_show(const std::uint8_t* rgba);
+void knoopspel_show(const std::uint8_t* rgba, const int* rectangles, int count);
 void knoopspel_publish(const char* text, const std::uint8_t* attributes, int cursorRow, int cursorColumn,
                        int cursorVisible);
 int knoopspel_next_key();
@@ -27,9 +27,13 @@ namespace {
 
 constexpr int ExtendedKey = 0x200000;
 
+WebConsole* ConsoleForTests = nullptr;
+
 }  // namespace
 
-WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {}
+WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {
+  ConsoleForTests = this;
+}
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
 
@@ -51,12 +55,55 @@ void WebConsole::RedrawIfBlinked() {
   if (phase != drawnPhase_) Draw(phase);
 }
 
+// A run of rows with a changed cell becomes one rectangle, as wide as the
+// changes in those rows reach; a blink flip or a typed letter touches a few
+// cells, and only their pixels are drawn, converted and put.
 void WebConsole::Draw(BlinkPhase phase) {
-  RenderScreen(presented_, options_.monochrome, phase, pixels_.data());
-  ToRgbaBytes(pixels_.data(), pixels_.size(), rgba_.data());
-  knoopspel_show(rgba_.data());
+  dirty_.clear();
+  int firstRow = 0, firstColumn = 0, lastColumn = 0;  // the rectangle being gathered, in cells
+  auto closeRectangle = [&](int endRow) {
+    if (firstRow == 0) return;
+    const int x = (firstColumn - 1) * CellWidth, width = (lastColumn - firstColumn + 1) * CellWidth;
+    const int y = (firstRow - 1) * CellHeight, height = (endRow - firstRow) * CellHeight;
+    for (int line = y; line < y + height; ++line) {
+      const std::size_t at = static_cast<std::size_t>(line) * ImageWidth + static_cast<std::size_t>(x);
+      ToRgbaBytes(pixels_.data() + at, static_cast<std::size_t>(width), rgba_.data() + at * 4);
+    }
+    dirty_.insert(dirty_.end(), {x, y, width, height});
+    firstRow = 0;
+  };
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    int first = 0, last = 0;
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      if (drawnOnce_ && CellDrawnAlike(presented_, phase, drawn_, drawnPhase_, row, column)) continue;
+      RenderCell(presented_, row, column, options_.monochrome, phase, pixels_.data());
+      if (first == 0) first = column;
+      last = column;
+    }
+    if (first == 0) {
+      closeRectangle(row);
+    } else if (firstRow == 0) {
+      firstRow = row;
+      firstColumn = first;
+      lastColumn = last;
+    } else {
+      firstColumn = std::min(firstColumn, first);
+      lastColumn = std::max(lastColumn, last);
+    }
+  }
+  closeRectangle(CellScreen::Rows + 1);
+  drawn_ = presented_;
   drawnPhase_ = phase;
   drawnOnce_ = true;
+  if (!dirty_.empty()) knoopspel_show(rgba_.data(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
+}
+
+const std::uint8_t* WebConsole::WholeImageForTests() {
+  std::vector<std::uint32_t> pixels(ImagePixels);
+  RenderScreen(drawn_, options_.monochrome, drawnPhase_, pixels.data());
+  wholeForTests_.resize(ImagePixels * 4);
+  ToRgbaBytes(pixels.data(), pixels.size(), wholeForTests_.data());
+  return wholeForTests_.data();
 }
 
 // The cells as the tests read them: the rows as UTF-8 text, one line each,
@@ -157,3 +204,8 @@ double WebConsole::Clock() {
 void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
 
 }  // namespace knoopspel
+
+// The page's tests compare the canvas with this (null before the console exists).
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
+  return knoopspel::ConsoleForTests != nullptr ? knoopspel::ConsoleForTests->WholeImageForTests() : nullptr;
+}

@@ -29,6 +29,10 @@ class WebConsole : public Console {
   // After the program's end: waits for the key or click that starts it again.
   void AwaitRestart();
 
+  // For the page's tests: the canvas's picture drawn whole, from the cells
+  // and the blink phase it shows, as RGBA bytes.
+  const std::uint8_t* WholeImageForTests();
+
  protected:
   void Present() override;
   // Only a poll that follows an empty one waits (until a key comes, at most
@@ -50,6 +54,8 @@ class WebConsole : public Console {
   void PauseUntil(double until);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
+  // Draws the cells that look different from the canvas's picture and puts
+  // the rectangles that hold them on the canvas.
   void Draw(BlinkPhase phase);
   void Publish();
 
@@ -57,11 +63,14 @@ class WebConsole : public Console {
   CellScreen presented_;
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
   bool drawnOnce_ = false;
+  CellScreen drawn_;  // the cells and the phase the canvas shows
   BlinkPhase drawnPhase_;
   bool blinks_ = false;
-  bool clockRead_ = false;  // since the last keyboard poll
-  std::vector<std::uint32_t> pixels_;
-  std::vector<std::uint8_t> rgba_;
+  bool clockRead_ = false;             // since the last keyboard poll
+  std::vector<std::uint32_t> pixels_;  // the canvas's picture
+  std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
+  std::vector<int> dirty_;             // x, y, width, height of each rectangle put
+  std::vector<std::uint8_t> wholeForTests_;
   double queueEnd_ = 0;            // page seconds at which the last queued tone ends
   std::deque<double> queuedEnds_;  // end times of the tones still queued
 };

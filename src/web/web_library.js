@@ -29,8 +29,24 @@ mergeInto(LibraryManager.library, {
       page.notice = document.getElementById('ended');
       page.test = {
         rows: [], colours: null, cursor: null, presents: 0,
-        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, waitingForKey: false, keysSeen: [], tones: [], words: '', drawn: 0,
-        ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; }
+        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, waitingForKey: false, keysSeen: [], tones: [], words: '', drawn: 0, pixelsPut: 0, lastPut: [],
+        ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; },
+        // The first pixel where the canvas differs from the console's cells
+        // drawn whole, as text, or null.
+        canvasDiffersFromWhole: function() {
+          var whole = Module['_knoopspel_whole_image']();
+          if (!whole) return 'no console';
+          var expected = HEAPU8.subarray(whole, whole + page.ImageWidth * page.ImageHeight * 4);
+          var shown = page.context2d.getImageData(0, 0, page.ImageWidth, page.ImageHeight).data;
+          for (var i = 0; i < expected.length; ++i) {
+            if (shown[i] !== expected[i]) {
+              var pixel = i >> 2;
+              return 'pixel (' + pixel % page.ImageWidth + ', ' + Math.floor(pixel / page.ImageWidth) + ') byte ' +
+                     (i & 3) + ': canvas ' + shown[i] + ', whole ' + expected[i];
+            }
+          }
+          return null;
+        }
       };
       window.knoopspelTest = page.test;
       window.addEventListener('keydown', page.onKeyDown, true);
@@ -227,14 +243,26 @@ mergeInto(LibraryManager.library, {
     return (KnoopspelPage.options.mono ? 1 : 0) | (KnoopspelPage.options.silent ? 2 : 0);
   },
 
-  // Puts the 640 x 400 frame (RGBA bytes) on the canvas.
+  // Puts `count` rectangles (x, y, width, height in pixels, four ints each
+  // at `rectangles`) of the 640 x 400 frame (RGBA bytes) on the canvas; the
+  // rest of the canvas already shows the frame.
   knoopspel_show__deps: ['$KnoopspelPage'],
-  knoopspel_show: function(pixels) {
+  knoopspel_show: function(pixels, rectangles, count) {
     var page = KnoopspelPage;
-    page.image.data.set(HEAPU8.subarray(pixels, pixels + page.ImageWidth * page.ImageHeight * 4));
-    page.context2d.putImageData(page.image, 0, 0);
+    var rowBytes = page.ImageWidth * 4;
+    var put = [];
+    for (var i = 0; i < count; ++i) {
+      var at = (rectangles >> 2) + 4 * i;
+      var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
+      var from = pixels + y * rowBytes;
+      page.image.data.set(HEAPU8.subarray(from, from + height * rowBytes), y * rowBytes);
+      page.context2d.putImageData(page.image, 0, 0, x, y, width, height);
+      put.push([x, y, width, height]);
+      page.test.pixelsPut += width * height;
+    }
     page.test.drawn++;
     page.test.drawnAt = performance.now();
+    page.test.lastPut = put;
   },
 
   // The presented cells for the tests: rows as text, attributes, cursor.
@@ -245,6 +273,7 @@ mergeInto(LibraryManager.library, {
     test.colours = Array.from(HEAPU8.subarray(attributes, attributes + 80 * 25 * 2));
     test.cursor = { row: cursorRow, column: cursorColumn, visible: !!cursorVisible };
     test.presents++;
+    test.presentedAt = performance.now();
   },
 
   knoopspel_publish_words__deps: ['$KnoopspelPage'],

@@ -373,6 +373,76 @@ TEST(ScreenBlinks, OnlyWithABlinkingCellOrAVisibleCursor) {
   EXPECT_TRUE(ScreenBlinks(screen));
 }
 
+// The cells CellDrawnAlike calls different, for screens and phases that a
+// front end goes through; every cell whose pixels differ must be among them.
+TEST(CellDrawnAlike, IsFalseForEveryCellThatDrawsDifferentlyAndOnlyForTheCellsThatChanged) {
+  const CellScreen& title = ProgramScreens().title;
+  const CellScreen& field = ProgramScreens().answerField;
+  const CellScreen& prompt = ProgramScreens().endPrompt;
+  const int cursorRow = field.CursorRow(), cursorColumn = field.CursorColumn();
+  CellScreen typed = field;  // a letter typed into the field: the cursor moves on
+  typed.SetColour(colour::Black, colour::LightGrey);
+  typed.PositionCursor(cursorRow, cursorColumn, true);
+  typed.Write("Q");
+  CellScreen hidden = field;
+  hidden.PositionCursor(cursorRow, cursorColumn, false);
+  CellScreen pastEnd;  // the cursor past the row's end shows on its last cell
+  pastEnd.PositionCursor(3, 75, true);
+  pastEnd.Write("ABCDEF");
+  CellScreen lastCell = pastEnd;
+  lastCell.PositionCursor(3, 80, true);
+  int blinking = 0;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) blinking += prompt.At(row, column).foreground >= 16;
+  ASSERT_GT(blinking, 10);
+
+  struct Case {
+    const char* what;
+    const CellScreen* screen;
+    BlinkPhase phase;
+    const CellScreen* other;
+    BlinkPhase otherPhase;
+    int unlike;  // cells called different; -1: not counted
+  };
+  const Case cases[] = {
+      {"the same", &field, BothShown, &field, BothShown, 0},
+      {"a cursor flip", &field, {true, false}, &field, BothShown, 1},
+      {"a text blink without a blinking cell", &field, {false, true}, &field, BothShown, 0},
+      {"a text blink at the end prompt", &prompt, {false, true}, &prompt, BothShown, blinking},
+      {"both turning at the end prompt", &prompt, BothHidden, &prompt, BothShown, blinking},
+      {"a letter typed", &typed, BothShown, &field, BothShown, 2},
+      {"a letter typed, the cursor hidden before", &typed, BothShown, &field, {true, false}, 2},
+      {"a letter typed, the cursor hidden after", &typed, {true, false}, &field, BothShown, 1},
+      {"the cursor switched off", &hidden, BothShown, &field, BothShown, 1},
+      {"the cursor off in both ways", &hidden, BothShown, &field, {true, false}, 0},
+      {"the cursor past the end and on the last cell", &pastEnd, BothShown, &lastCell, BothShown, 0},
+      {"the title after the answer field", &title, BothHidden, &field, BothShown, -1},
+      {"the answer field after the end prompt", &field, BothShown, &prompt, BothHidden, -1},
+  };
+  for (const Case& c : cases) {
+    for (bool monochrome : {false, true}) {
+      const auto image = Render(*c.screen, c.phase, monochrome);
+      const auto otherImage = Render(*c.other, c.otherPhase, monochrome);
+      int unlike = 0;
+      for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) {
+          const bool alike = CellDrawnAlike(*c.screen, c.phase, *c.other, c.otherPhase, row, column);
+          unlike += !alike;
+          if (alike) {
+            ASSERT_EQ(RenderedCell(image, row, column), RenderedCell(otherImage, row, column))
+                << c.what << (monochrome ? " (monochrome)" : "") << ": cell " << row << "," << column;
+          }
+        }
+      if (c.unlike >= 0) {
+        EXPECT_EQ(unlike, c.unlike) << c.what;
+      }
+      EXPECT_EQ(CellDrawnAlike(*c.other, c.otherPhase, *c.screen, c.phase, cursorRow, cursorColumn),
+                CellDrawnAlike(*c.screen, c.phase, *c.other, c.otherPhase, cursorRow, cursorColumn))
+          << c.what << ": either way round";
+    }
+  }
+}
+
 TEST(ToRgbaBytes, PutsRedFirst) {
   const std::uint32_t pixels[] = {0xFFAA5500, 0xFF0000AA};
   std::uint8_t bytes[8];

@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
-const { Root, startServer, launch, openTitle, screen, waitForRow, waitFor, canvasBytes } = require('./page.js');
+const { Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes } = require('./page.js');
 
 const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
@@ -151,6 +151,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await waitForRow(page, 24, /Druk op ESCAPE/);
   const prompt = await screen(page);
   assert.equal(prompt.colours[(24 * 80 + 34) * 2] >= 16, true, 'the prompt blinks');
+  await expectWholePicture(page, 'the blinking end prompt', 12);
   const tonesBefore = await page.evaluate(() => window.knoopspelTest.tonesHanded);
   await press(page, 'x');
   await waitFor(page, (n) => window.knoopspelTest.tonesHanded > n, tonesBefore, 'the beep at the end prompt');
@@ -196,6 +197,60 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await waitFor(page, () => window.knoopspelTest.ended, null, 'the second end', { during: true });
   await page.click('#screen');
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+// A background tab runs its timers late and seldom. The game's time is read
+// from the date, so a main thread held up for 3.5 s (no timer, no key, no
+// frame can run) leaves its seconds in step with the real ones: the first
+// look afterwards sees that the second has changed and adds one, as any
+// jump of the elapsed time does, and the seconds after it come at the same
+// moments of the real second as before. A clock that counted wake-ups would
+// fall 3.5 s behind and step half a second out of phase.
+test('the game clock keeps real time through a page that could not run', { timeout: 60000 }, async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, '1');
+  await waitForField(page, 1);
+  // Every change of the time on row 21, with the moment it was presented.
+  await page.evaluate(() => {
+    const hook = window.knoopspelTest;
+    let shown = hook.rows[20];
+    window.clockSteps = [];
+    setInterval(() => {
+      if (hook.rows[20] === shown) return;
+      shown = hook.rows[20];
+      window.clockSteps.push([hook.presentedAt, Number(shown.slice(70, 76).trim())]);
+    }, 2);
+  });
+  await waitFor(page, () => window.clockSteps.length >= 1, null, 'a second on the clock', { during: true });
+  const [heldFrom, heldUntil] = await page.evaluate(() => {
+    const from = performance.now();
+    const until = Date.now() + 3500;
+    while (Date.now() < until) {
+      // Busy: the page's main thread does nothing else.
+    }
+    return [from, performance.now()];
+  });
+  await waitFor(page, (t) => window.clockSteps.filter(([at]) => at > t).length >= 4, heldUntil,
+                'four seconds on the clock after the pause', { during: true, timeout: 10000 });
+  const steps = await page.evaluate(() => window.clockSteps);
+  const before = steps.filter(([at]) => at <= heldFrom);
+  const after = steps.filter(([at]) => at > heldUntil).slice(0, 4);
+  assert.equal(before.length >= 1 && before.length + after.length <= steps.length, true, JSON.stringify(steps));
+  const [lastAt, lastTime] = before[before.length - 1];
+  assert.deepEqual(after.map(([, time]) => time), [1, 2, 3, 4].map((k) => lastTime + k), 'one second a step');
+  assert.equal(after[0][0] - heldUntil < 700, true, `the first step ${after[0][0] - heldUntil} ms after the pause`);
+  // The moment in the real second (against the last step before the pause)
+  // at which the later steps came; ticks of 55 ms and a busy machine delay a
+  // step a little.
+  const offPhase = after.slice(1).map(([at]) => {
+    const phase = (((at - lastAt) % 1000) + 1000) % 1000;
+    return Math.min(phase, 1000 - phase);
+  });
+  assert.equal(Math.min(...offPhase) < 200, true, `steps ${offPhase.map(Math.round).join(', ')} ms out of phase`);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
@@ -368,6 +423,46 @@ test('keydown gives the PC keys, with Shift, Ctrl and Alt', async () => {
   assert.deepEqual(seen.map((code, i) => [cases[i] ? cases[i][0] : '?', code]), cases);
   await page.close();
 });
+
+// The canvas against the console's cells drawn whole, at several moments a
+// little apart (a blink turns every 114 ms).
+async function expectWholePicture(page, what, moments = 1) {
+  for (let i = 0; i < moments; ++i) {
+    if (i > 0) await page.waitForTimeout(47);
+    assert.equal(await page.evaluate(() => window.knoopspelTest.canvasDiffersFromWhole()), null, what);
+  }
+}
+
+for (const query of ['', '?mono']) {
+  test(`blinks and edits put only the cells that changed; the canvas stays the whole picture${query}`, async () => {
+    const page = await openTitle(browser, server, `?silent${query ? '&mono' : ''}`);
+    await expectWholePicture(page, 'the title');
+    await press(page, 'Space');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+    await expectWholePicture(page, 'the menu');
+    await press(page, '1');
+    await waitForField(page, 1);
+    await expectWholePicture(page, 'the answer field', 25);
+
+    // A second of blinking cursor and a clock step: one cell a blink, a few
+    // for the time.
+    const counts = () => page.evaluate(() => [window.knoopspelTest.drawn, window.knoopspelTest.pixelsPut]);
+    const [drawnBefore, putBefore] = await counts();
+    await page.waitForTimeout(1000);
+    const [drawnAfter, putAfter] = await counts();
+    assert.equal(drawnAfter - drawnBefore >= 5, true, `${drawnAfter - drawnBefore} draws in a second`);
+    assert.equal(putAfter - putBefore <= 640 * 16, true, `${putAfter - putBefore} pixels put in a second`);
+
+    // Each edit of the field, and the blinks after it.
+    for (const key of ['K', 'N', 'Backspace', 'Home', 'Insert', 'Z', 'ArrowRight', 'Delete', 'End', 'Control+KeyY']) {
+      await press(page, key);
+      await settle(page);
+      await expectWholePicture(page, `after ${key}`, 3);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+}
 
 test('the page draws only when the cells change or a blink turns', async () => {
   const page = await openTitle(browser, server);
