@@ -130,6 +130,9 @@ inline constexpr double SecondsPerDay = 86400.0;
 double ClockReading(double secondsSinceMidnight);
 // A wait's real length: the seconds rounded to whole ticks.
 double WaitLength(double seconds);
+// Real seconds from a time of day until the clock's reading next changes,
+// with half a millisecond to spare, so that a wake-up then sees the change.
+double UntilNextReading(double timeOfDay);
 }  // namespace ticks
 
 }  // namespace knoopspel

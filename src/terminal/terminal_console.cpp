@@ -23,6 +23,7 @@
 #include <ctime>
 #include <utility>
 
+#include "console/system_clock.h"
 #include "terminal/terminal_signals.h"
 
 namespace knoopspel {
@@ -35,27 +36,6 @@ constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 constexpr std::size_t MostReadAtOnce = std::size_t{64} * 1024;
 // How long the last writes may wait for a terminal that does not read.
 constexpr double ExitWriteSeconds = 0.5;
-
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double SecondsToday() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// How long until the clock's reading changes, with a little to spare.
-double SecondsToNextTick() {
-  const double today = SecondsToday();
-  const double next = std::min((std::floor(today * ticks::PerSecond) + 1) / ticks::PerSecond, ticks::SecondsPerDay);
-  return std::max(0.0, next - today) + 0.0005;
-}
 
 int MillisecondsUntil(double deadline) {
   if (deadline < 0) return -1;
@@ -373,7 +353,7 @@ void TerminalConsole::GatherKeys(bool mayWait) {
   HandleSignals();
   ReadWaiting();
   if (!mayWait) return;
-  const double tickEnd = clockRead ? MonotonicSeconds() + SecondsToNextTick() : -1;
+  const double tickEnd = clockRead ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
   while (!HasKeys()) {
     if (tickEnd >= 0 && MonotonicSeconds() >= tickEnd) return;
     AwaitInput(tickEnd);
@@ -392,7 +372,7 @@ void TerminalConsole::WaitForTones() { speaker_->Drain(); }
 
 double TerminalConsole::Clock() {
   clockRead_ = true;
-  return ticks::ClockReading(SecondsToday());
+  return ticks::ClockReading(LocalTimeOfDay());
 }
 
 }  // namespace knoopspel

@@ -146,7 +146,7 @@ void WebConsole::GatherKeys(bool mayWait) {
   TakeKeys();
   if (!mayWait || HasKeys()) return;
   const double now = Now();
-  double until = clockRead ? now + SecondsToNextTick() : -1;
+  double until = clockRead ? now + ticks::UntilNextReading(knoopspel_clock()) : -1;
   if (blinks_) {
     const double blinkChange = NextBlinkChange(now);
     if (until < 0 || blinkChange < until) until = blinkChange;
@@ -154,12 +154,6 @@ void WebConsole::GatherKeys(bool mayWait) {
   knoopspel_wait(until < 0 ? -1 : std::max(0.0, (until - now) * 1000.0), 1);
   RedrawIfBlinked();
   TakeKeys();
-}
-
-double WebConsole::SecondsToNextTick() {
-  const double today = knoopspel_clock();
-  const double next = (std::floor(today * ticks::PerSecond) + 1) / ticks::PerSecond;
-  return std::max(0.0, next - today) + 0.0005;
 }
 
 void WebConsole::PauseUntil(double until) {

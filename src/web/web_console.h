@@ -46,8 +46,6 @@ class WebConsole : public Console {
  private:
   // Page time in seconds (monotonic).
   static double Now();
-  // Real seconds until the clock's reading next changes, with a little to spare.
-  static double SecondsToNextTick();
   void TakeKeys();
   // Waits until `until` (page seconds), redrawing at every blink change;
   // keys typed meanwhile wait on the page.

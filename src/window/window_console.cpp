@@ -9,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "console/system_clock.h"
 #include "window/sdl_video.h"
 #include "window/window_icon.h"
 #include "window/window_keys.h"
@@ -16,27 +17,6 @@
 namespace knoopspel {
 
 namespace {
-
-double SecondsToday() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// How long until the clock's reading changes, with a little to spare.
-double SecondsToNextTick() {
-  const double today = SecondsToday();
-  const double next = (std::floor(today * ticks::PerSecond) + 1) / ticks::PerSecond;
-  return std::max(0.0, next - today) + 0.0005;
-}
-
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The whole factor the window opens with: 2 where the screen has room.
 int OpeningScale(const SdlVideo& sdl, int imageHeight) {
@@ -310,7 +290,7 @@ void WindowConsole::GatherKeys(bool mayWait) {
   const bool clockRead = std::exchange(clockRead_, false);
   PumpEvents(0);
   if (mayWait) {
-    const double tickEnd = clockRead ? MonotonicSeconds() + SecondsToNextTick() : -1;
+    const double tickEnd = clockRead ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
     while (!HasKeys()) {
       int limit = -1;  // for ever
       if (tickEnd >= 0) {
@@ -345,7 +325,7 @@ void WindowConsole::WaitForTones() { speaker_->Drain(); }
 
 double WindowConsole::Clock() {
   clockRead_ = true;
-  return ticks::ClockReading(SecondsToday());
+  return ticks::ClockReading(LocalTimeOfDay());
 }
 
 }  // namespace knoopspel

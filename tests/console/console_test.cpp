@@ -153,5 +153,24 @@ TEST(CheckTone, GuardsEveryConsolesTone) {
   }
 }
 
+// A console that sleeps until the clock's next reading must wake just after
+// it changes, and never past the reading after that.
+TEST(UntilNextReading, EndsJustAfterTheClocksReadingChanges) {
+  const double tick = 1 / ticks::PerSecond;
+  for (const double timeOfDay : {0.0, 0.001, tick - 1e-9, 12 * 3600.0 + 0.3, ticks::SecondsPerDay - 0.01}) {
+    SCOPED_TRACE(timeOfDay);
+    const double wait = ticks::UntilNextReading(timeOfDay);
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, tick + 0.001);
+    const double woken = timeOfDay + wait;
+    if (woken < ticks::SecondsPerDay) {
+      EXPECT_GT(ticks::ClockReading(woken), ticks::ClockReading(timeOfDay));
+      EXPECT_LT(ticks::ClockReading(woken), ticks::ClockReading(timeOfDay) + 1.5 * tick);
+    } else {
+      EXPECT_EQ(ticks::ClockReading(woken), 0) << "past midnight the clock starts again";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace knoopspel

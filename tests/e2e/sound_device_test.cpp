@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "pty_terminal.h"
+#include "session_checks.h"
 #include "support/sound_recording.h"
 
 namespace knoopspel::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr milliseconds Patience = 5000ms;
-constexpr milliseconds Settle = 100ms;
 
 Launch Program(std::vector<std::string> arguments, std::map<std::string, std::string> sound = {}) {
   Launch launch;
@@ -53,17 +51,6 @@ bool MapsSdl(pid_t pid) {
     if (line.find("libSDL2") != std::string::npos) return true;
   return false;
 }
-
-void ExpectTerminalRestored(const PtyTerminal& t) {
-  EXPECT_EQ(SettingsDifference(t.SettingsAtStart(), t.Settings()), "");
-  EXPECT_TRUE(t.CursorVisible());
-  EXPECT_FALSE(t.AlternateScreen()) << "the main screen is not back";
-}
-
-#define WAIT_FOR(terminal, condition) \
-  ASSERT_TRUE((terminal).WaitUntil([&] { return condition; }, Patience)) << (terminal).ScreenText()
-
-#define SETTLE(terminal) ASSERT_TRUE((terminal).WaitForQuiet(Settle, Patience)) << (terminal).ScreenText()
 
 // A named pipe that nobody reads: SDL's disk driver, told to write into it,
 // waits in its open for ever, like a sound server that stopped answering.

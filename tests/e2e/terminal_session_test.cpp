@@ -20,20 +20,13 @@
 
 #include "console/console.h"
 #include "pty_terminal.h"
+#include "session_checks.h"
 #include "support/sound_recording.h"
 
 namespace knoopspel::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Long enough for a sanitizer build on a busy machine; a healthy run takes
-// a small part of it.
-constexpr milliseconds Patience = 5000ms;
-// The program reads and drops keys typed before a screen is complete, for
-// about one idle poll after it has drawn; a key sent once it has been quiet
-// this long counts.
-constexpr milliseconds Settle = 100ms;
 
 constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 
@@ -99,17 +92,6 @@ bool ShowsAnswerField(const PtyTerminal& t) {
   return t.Text(21, 5, 11) == "Woord.....:" && t.Text(21, 60, 11) == "Tijd......:" && t.CursorVisible() &&
          t.CursorRow() == 17 && t.Text(17, t.CursorColumn(), 1) == ".";
 }
-
-void ExpectTerminalRestored(const PtyTerminal& t) {
-  EXPECT_EQ(SettingsDifference(t.SettingsAtStart(), t.Settings()), "");
-  EXPECT_TRUE(t.CursorVisible());
-  EXPECT_FALSE(t.AlternateScreen()) << "the main screen is not back";
-}
-
-#define WAIT_FOR(terminal, condition) \
-  ASSERT_TRUE((terminal).WaitUntil([&] { return condition; }, Patience)) << (terminal).ScreenText()
-
-#define SETTLE(terminal) ASSERT_TRUE((terminal).WaitForQuiet(Settle, Patience)) << (terminal).ScreenText()
 
 TEST(TerminalSession, TitleMenuInstructionsAndBackEndWithTheTerminalAsItWas) {
   PtyTerminal terminal(Program());

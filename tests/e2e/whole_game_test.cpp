@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pty_terminal.h"
+#include "session_checks.h"
 #include "words/word_table.h"
 
 namespace knoopspel::e2e {
@@ -17,13 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for a sanitizer build on a busy machine.
-constexpr milliseconds Patience = 5000ms;
 // The reveal's pause and its fifty seconds added one by one take about six.
 constexpr milliseconds RevealPatience = 12000ms;
-// A key sent once the program has been quiet this long is not dropped as
-// typed ahead of the screen.
-constexpr milliseconds Settle = 100ms;
 
 constexpr int PairsPerGame = 10;
 constexpr int PrefixRow = 9;
@@ -259,9 +255,7 @@ void WholeGame::Play() {
   const std::optional<int> status = terminal_.WaitForExit(Patience);
   ASSERT_TRUE(status.has_value()) << "still running after 9\n" << terminal_.ScreenText();
   EXPECT_EQ(DescribeStatus(*status), "exited with 0");
-  EXPECT_EQ(SettingsDifference(terminal_.SettingsAtStart(), terminal_.Settings()), "");
-  EXPECT_TRUE(terminal_.CursorVisible());
-  EXPECT_FALSE(terminal_.AlternateScreen()) << "the main screen is not back";
+  ExpectTerminalRestored(terminal_);
 }
 
 }  // namespace
