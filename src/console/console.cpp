@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <utility>
+
 #include "console/keys.h"
 
 namespace knoopspel {
@@ -12,7 +14,11 @@ void CheckTone(double frequency, double ticks) {
 
 std::string Console::ReadKey() {
   Present();
-  GatherKeys(lastPollEmpty_);
+  const bool clockRead = std::exchange(clockReadSincePoll_, false);
+  if (!lastPollEmpty_)
+    GatherKeys(PollWait::Never);
+  else
+    GatherKeys(clockRead ? PollWait::UntilKeyOrReading : PollWait::UntilKey);
   lastPollEmpty_ = keys_.empty();
   if (keys_.empty()) return "";
   std::string key = std::move(keys_.front());
@@ -22,9 +28,15 @@ std::string Console::ReadKey() {
 
 bool Console::KeyWaiting() {
   Present();
-  GatherKeys(false);
+  clockReadSincePoll_ = false;
+  GatherKeys(PollWait::Never);
   lastPollEmpty_ = keys_.empty();
   return !keys_.empty();
+}
+
+double Console::Clock() {
+  clockReadSincePoll_ = true;
+  return ReadClock();
 }
 
 void Console::Tone(double frequency, double ticks) {

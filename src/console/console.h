@@ -74,7 +74,7 @@ class Console {
   void DrainTones();
 
   // Clock: seconds since midnight in steps of one tick, 0 again at midnight.
-  virtual double Clock() = 0;
+  double Clock();
   // Returns after the given time, rounded to whole clock ticks.
   void Wait(double seconds);
 
@@ -86,13 +86,20 @@ class Console {
   void Randomize(double seed) { random_.Seed(seed); }
 
  protected:
+  // How long a keyboard poll that finds no key may block.
+  enum class PollWait {
+    Never,              // not at all: a KeyWaiting, or a ReadKey after one that found a key
+    UntilKey,           // until a key arrives
+    UntilKeyOrReading,  // the caller read the clock since its last poll: also until its next reading
+  };
+
   // Hands the cells to whatever shows them; may skip an unchanged screen.
   virtual void Present() = 0;
-  // Looks for keys and adds them with AddKey. With `mayWait` (a ReadKey after
-  // an empty poll) and no key found, it may block until a key arrives, or,
-  // when the caller has read the clock since its previous poll, until the
-  // clock's reading next changes.
-  virtual void GatherKeys(bool mayWait) = 0;
+  // Looks for keys and adds them with AddKey; with no key found, it may
+  // block as `wait` allows.
+  virtual void GatherKeys(PollWait wait) = 0;
+  // The time of day as the console's clock shows it.
+  virtual double ReadClock() = 0;
   virtual void QueueTone(double frequency, double ticks) = 0;
   virtual void WaitForTones() = 0;
   // Returns after `seconds` of real (or virtual) time.
@@ -111,6 +118,7 @@ class Console {
   RandomNumbers random_;
   std::deque<std::string> keys_;
   bool lastPollEmpty_ = false;
+  bool clockReadSincePoll_ = false;
 };
 
 // Writes text at a place with the cursor hidden, as the screens do.

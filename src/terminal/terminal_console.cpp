@@ -348,12 +348,12 @@ void TerminalConsole::AwaitInput(double deadline) {
   ReadWaiting();
 }
 
-void TerminalConsole::GatherKeys(bool mayWait) {
-  const bool clockRead = std::exchange(clockRead_, false);
+void TerminalConsole::GatherKeys(PollWait wait) {
   HandleSignals();
   ReadWaiting();
-  if (!mayWait) return;
-  const double tickEnd = clockRead ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
+  if (wait == PollWait::Never) return;
+  const double tickEnd =
+      wait == PollWait::UntilKeyOrReading ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
   while (!HasKeys()) {
     if (tickEnd >= 0 && MonotonicSeconds() >= tickEnd) return;
     AwaitInput(tickEnd);
@@ -370,9 +370,6 @@ void TerminalConsole::QueueTone(double frequency, double ticks) { speaker_->Tone
 
 void TerminalConsole::WaitForTones() { speaker_->Drain(); }
 
-double TerminalConsole::Clock() {
-  clockRead_ = true;
-  return ticks::ClockReading(LocalTimeOfDay());
-}
+double TerminalConsole::ReadClock() { return ticks::ClockReading(LocalTimeOfDay()); }
 
 }  // namespace knoopspel

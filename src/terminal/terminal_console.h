@@ -53,7 +53,6 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  double Clock() override;
   bool IsMonochrome() const override { return support_ == ColourSupport::Monochrome; }
 
  protected:
@@ -62,7 +61,8 @@ class TerminalConsole : public Console {
   // until a key comes, or, when the clock was read since the last poll,
   // until its reading next changes: nothing the caller can see changes
   // sooner, and a waiting screen costs no wake-ups.
-  void GatherKeys(bool mayWait) override;
+  void GatherKeys(PollWait wait) override;
+  double ReadClock() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -105,7 +105,6 @@ class TerminalConsole : public Console {
   std::optional<ScreenPainter> painter_;
   std::optional<Undo> screenLeft_;  // the program's own screen (the alternate one where there is one)
   bool tooSmallShown_ = false;
-  bool clockRead_ = false;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   int terminalRows_ = 0;
   int terminalColumns_ = 0;

@@ -39,7 +39,7 @@ void VirtualConsole::Present() {
   if (onPresent) onPresent(presented_);
 }
 
-void VirtualConsole::GatherKeys(bool) {
+void VirtualConsole::GatherKeys(PollWait) {
   Advance(PollStep);
   if (!HasKeys() && scheduled_.empty() && elapsed_ > lastScripted_ + idleLimit_)
     throw ScriptExhausted("the screen went on polling after the last scripted key");
@@ -64,7 +64,7 @@ void VirtualConsole::WaitForTones() {
   if (queueEnd_ > elapsed_) Advance(queueEnd_ - elapsed_);
 }
 
-double VirtualConsole::Clock() { return ticks::ClockReading(clockAtStart_ + elapsed_); }
+double VirtualConsole::ReadClock() { return ticks::ClockReading(clockAtStart_ + elapsed_); }
 
 void VirtualConsole::Sleep(double seconds) { Advance(seconds); }
 

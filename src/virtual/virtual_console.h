@@ -48,7 +48,6 @@ class VirtualConsole : public Console {
   // When the last queued tone ends, in virtual seconds.
   double TonesEndAt() const { return queueEnd_; }
 
-  double Clock() override;
   bool IsMonochrome() const override { return monochrome_; }
 
   // The screen as last presented, how often it was, and a hook that sees
@@ -59,7 +58,8 @@ class VirtualConsole : public Console {
 
  protected:
   void Present() override;
-  void GatherKeys(bool mayWait) override;
+  void GatherKeys(PollWait wait) override;
+  double ReadClock() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;

@@ -141,12 +141,11 @@ void WebConsole::TakeKeys() {
 // Nothing the caller can see changes before a key comes, a blinking cell
 // turns, or (when it reads the clock) the clock's next tick, so an empty
 // poll that may wait sleeps until the first of these.
-void WebConsole::GatherKeys(bool mayWait) {
-  const bool clockRead = std::exchange(clockRead_, false);
+void WebConsole::GatherKeys(PollWait wait) {
   TakeKeys();
-  if (!mayWait || HasKeys()) return;
+  if (wait == PollWait::Never || HasKeys()) return;
   const double now = Now();
-  double until = clockRead ? now + ticks::UntilNextReading(knoopspel_clock()) : -1;
+  double until = wait == PollWait::UntilKeyOrReading ? now + ticks::UntilNextReading(knoopspel_clock()) : -1;
   if (blinks_) {
     const double blinkChange = NextBlinkChange(now);
     if (until < 0 || blinkChange < until) until = blinkChange;
@@ -190,10 +189,7 @@ void WebConsole::WaitForTones() {
   queuedEnds_.clear();
 }
 
-double WebConsole::Clock() {
-  clockRead_ = true;
-  return ticks::ClockReading(knoopspel_clock());
-}
+double WebConsole::ReadClock() { return ticks::ClockReading(knoopspel_clock()); }
 
 void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
 

@@ -23,7 +23,6 @@ class WebConsole : public Console {
  public:
   explicit WebConsole(const WebOptions& options);
 
-  double Clock() override;
   bool IsMonochrome() const override { return options_.monochrome; }
 
   // After the program's end: waits for the key or click that starts it again.
@@ -38,7 +37,8 @@ class WebConsole : public Console {
   // Only a poll that follows an empty one waits (until a key comes, at most
   // IdleWaitMs), so reading away the waiting keys returns at once while a
   // waiting loop leaves the browser alone between its looks.
-  void GatherKeys(bool mayWait) override;
+  void GatherKeys(PollWait wait) override;
+  double ReadClock() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -64,7 +64,6 @@ class WebConsole : public Console {
   CellScreen drawn_;  // the cells and the phase the canvas shows
   BlinkPhase drawnPhase_;
   bool blinks_ = false;
-  bool clockRead_ = false;             // since the last keyboard poll
   std::vector<std::uint32_t> pixels_;  // the canvas's picture
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put

@@ -286,11 +286,11 @@ int WindowConsole::UntilBlinkChange(int limit) const {
 // Nothing the caller can see changes before a key comes, a blinking cell
 // turns, or (when it reads the clock) the clock's next tick, so an empty
 // poll that may wait sleeps until the first of these.
-void WindowConsole::GatherKeys(bool mayWait) {
-  const bool clockRead = std::exchange(clockRead_, false);
+void WindowConsole::GatherKeys(PollWait wait) {
   PumpEvents(0);
-  if (mayWait) {
-    const double tickEnd = clockRead ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
+  if (wait != PollWait::Never) {
+    const double tickEnd =
+        wait == PollWait::UntilKeyOrReading ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
     while (!HasKeys()) {
       int limit = -1;  // for ever
       if (tickEnd >= 0) {
@@ -323,9 +323,6 @@ void WindowConsole::QueueTone(double frequency, double ticks) { speaker_->Tone(f
 
 void WindowConsole::WaitForTones() { speaker_->Drain(); }
 
-double WindowConsole::Clock() {
-  clockRead_ = true;
-  return ticks::ClockReading(LocalTimeOfDay());
-}
+double WindowConsole::ReadClock() { return ticks::ClockReading(LocalTimeOfDay()); }
 
 }  // namespace knoopspel

@@ -61,7 +61,6 @@ class WindowConsole : public Console {
   WindowConsole(const WindowConsole&) = delete;
   WindowConsole& operator=(const WindowConsole&) = delete;
 
-  double Clock() override;
   bool IsMonochrome() const override { return monochrome_; }
 
   // The image as last drawn (ImagePixels values, 0xAARRGGBB).
@@ -71,7 +70,8 @@ class WindowConsole : public Console {
 
  protected:
   void Present() override;
-  void GatherKeys(bool mayWait) override;
+  void GatherKeys(PollWait wait) override;
+  double ReadClock() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -118,7 +118,6 @@ class WindowConsole : public Console {
   bool windowStale_ = true;    // resized, exposed or restored: draw again
   bool hidden_ = false;        // minimised or hidden: draw nothing
   bool swallowText_ = false;
-  bool clockRead_ = false;  // since the last keyboard poll
   double startedAt_;
   std::uint64_t framesDrawn_ = 0;
 };

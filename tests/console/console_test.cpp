@@ -91,16 +91,18 @@ TEST(KeyBuffer, HoldsFifteenKeysAndLosesTheRestUntilThereIsRoom) {
 // Records what each poll allowed the front end to do.
 class PollRecorder : public Console {
  public:
-  std::string mayWait;  // one letter per poll: w may wait, n must not
-  std::string keys;     // keys to hand out, one per poll, ' ' for none
+  // One letter per poll: n must not wait, w may wait for a key, t for a key
+  // or the clock's next reading.
+  std::string mayWait;
+  std::string keys;  // keys to hand out, one per poll, ' ' for none
 
-  double Clock() override { return 0; }
   bool IsMonochrome() const override { return false; }
 
  protected:
   void Present() override {}
-  void GatherKeys(bool wait) override {
-    mayWait += wait ? 'w' : 'n';
+  double ReadClock() override { return 0; }
+  void GatherKeys(PollWait wait) override {
+    mayWait += wait == PollWait::Never ? 'n' : wait == PollWait::UntilKey ? 'w' : 't';
     if (!keys.empty()) {
       if (keys[0] != ' ') AddKey(std::string(1, keys[0]));
       keys.erase(0, 1);
@@ -124,6 +126,20 @@ TEST(KeyPolls, OnlyAReadAfterAnEmptyPollMayWait) {
   EXPECT_FALSE(DiscardWaitingKeys(discarding));
   EXPECT_EQ(discarding.ReadKey(), "x");
   EXPECT_EQ(discarding.mayWait, "nnw") << "after the empty discard, the read may wait";
+}
+
+// A loop that shows the clock must see its next reading: after a look at the
+// clock, a waiting poll ends there too; the poll after it waits for keys alone.
+TEST(KeyPolls, AReadOfTheClockBoundsTheNextWait) {
+  PollRecorder console;
+  console.ReadKey();
+  console.Clock();
+  console.ReadKey();
+  console.ReadKey();
+  console.Clock();
+  console.KeyWaiting();
+  console.ReadKey();
+  EXPECT_EQ(console.mayWait, "ntwnw");
 }
 
 TEST(CheckTone, RejectsWhatNoSpeakerCanPlay) {
