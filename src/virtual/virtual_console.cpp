@@ -34,8 +34,8 @@ void VirtualConsole::Advance(double seconds) {
 }
 
 void VirtualConsole::Present() {
-  if (presentCount_ == 0 || presented_.Version() != screen_.Version()) presented_ = screen_;
-  ++presentCount_;
+  // Equal versions mean equal cells: both start blank at version 0.
+  if (presented_.Version() != screen_.Version()) presented_ = screen_;
   if (onPresent) onPresent(presented_);
 }
 

@@ -50,10 +50,9 @@ class VirtualConsole : public Console {
 
   bool IsMonochrome() const override { return monochrome_; }
 
-  // The screen as last presented, how often it was, and a hook that sees
-  // every presented screen.
+  // The screen as last presented, and a hook that sees every presented
+  // screen.
   const CellScreen& Presented() const { return presented_; }
-  int PresentCount() const { return presentCount_; }
   std::function<void(const CellScreen&)> onPresent;
 
  protected:
@@ -78,7 +77,6 @@ class VirtualConsole : public Console {
   double lastScripted_ = 0;
   std::vector<ScriptedKey> scheduled_;  // sorted by time
   CellScreen presented_;
-  int presentCount_ = 0;
   std::vector<RecordedTone> tones_;
   double queueEnd_ = 0;
   std::deque<double> queuedEnds_;  // end times of the tones still queued

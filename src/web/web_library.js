@@ -29,7 +29,7 @@ mergeInto(LibraryManager.library, {
       page.notice = document.getElementById('ended');
       page.test = {
         rows: [], colours: null, cursor: null, presents: 0,
-        tonesHanded: 0, tonesSounded: 0, idleWaits: 0, waitingForKey: false, keysSeen: [], tones: [], words: '', drawn: 0, pixelsPut: 0, lastPut: [],
+        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, keysSeen: [], tones: [], words: '', drawn: 0, pixelsPut: 0, lastPut: [],
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; },
         // The first pixel where the canvas differs from the console's cells
         // drawn whole, as text, or null.
@@ -294,7 +294,6 @@ mergeInto(LibraryManager.library, {
   knoopspel_wait: function(ms, wakeOnKey) {
     return Asyncify.handleSleep(function(wakeUp) {
       var page = KnoopspelPage;
-      if (wakeOnKey) page.test.idleWaits++;
       if (wakeOnKey && page.keys.length) {
         wakeUp();
         return;
