@@ -1,6 +1,9 @@
 #include "window/sdl_video.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace knoopspel {
 
@@ -36,6 +39,14 @@ Loaded Load() {
   return loaded;
 }
 
+// Xlib's handler for a lost connection; Xlib ends the program should it
+// return, so it ends the program itself.
+int OnDisplayGone(void* /*display*/) {
+  constexpr char line[] = "knoopspel: the display went away\n";
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+  _exit(1);
+}
+
 }  // namespace
 
 const SdlVideo* LoadSdlVideo(std::string& problem) {
@@ -45,6 +56,19 @@ const SdlVideo* LoadSdlVideo(std::string& problem) {
     return nullptr;
   }
   return &loaded.functions;
+}
+
+void EndWhenTheDisplayGoesAway(const SdlVideo& sdl) {
+  const char* driver = sdl.GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  // SDL has loaded Xlib by now; it is only looked up, never loaded here.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using IoErrorHandler = int (*)(void*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  if (auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+    setHandler(OnDisplayGone);
+  dlclose(xlib);
 }
 
 }  // namespace knoopspel

@@ -122,19 +122,30 @@ class WindowSession : public ::testing::Test {
       kill(xvfb_, SIGTERM);
       waitpid(xvfb_, nullptr, 0);
     }
+    if (stderr_ >= 0) close(stderr_);
   }
 
   std::string X(const std::string& command) { return Shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null"); }
 
-  void Start() {
+  // With `captureStderr`, what the program writes there is kept for StderrText().
+  void Start(bool captureStderr = false) {
+    int stderrPipe[2] = {-1, -1};
+    if (captureStderr) {
+      ASSERT_EQ(pipe(stderrPipe), 0);
+    }
     game_ = fork();
     if (game_ == 0) {
+      if (captureStderr) dup2(stderrPipe[1], STDERR_FILENO);
       setenv("DISPLAY", display_.c_str(), 1);
       // Under the sanitizers: D-Bus keeps a buffer to the end.
       setenv("LSAN_OPTIONS", "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp", 1);
       freopen("/dev/null", "r", stdin);
       execl(KNOOPSPEL_BINARY, KNOOPSPEL_BINARY, "--silent", (char*)nullptr);  // no terminal: the window
       _exit(127);
+    }
+    if (captureStderr) {
+      close(stderrPipe[1]);
+      stderr_ = stderrPipe[0];
     }
     for (int i = 0; i < 100 && window_.empty(); ++i) {
       std::this_thread::sleep_for(50ms);
@@ -213,8 +224,23 @@ class WindowSession : public ::testing::Test {
     return -1;
   }
 
+  // Everything the program wrote to standard error, once it has ended.
+  std::string StderrText() {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; stderr_ >= 0 && (n = read(stderr_, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+  void EndTheXServer() {
+    kill(xvfb_, SIGKILL);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = 0;
+  }
+
   std::string display_, window_;
   pid_t xvfb_ = 0, game_ = 0;
+  int stderr_ = -1;
 };
 
 // The screens the virtual console shows for the same keys.
@@ -306,6 +332,17 @@ TEST_F(WindowSession, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   const int status = Finish();
   EXPECT_TRUE(status == 0 || status == 1) << status;
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST_F(WindowSession, TheDisplayGoingAwayMidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
+  Start(true);
+  Keys("t");
+  Keys("1");  // the answer field: the clock runs, the cursor blinks
+  EndTheXServer();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(StderrText(), "knoopspel: the display went away\n");
 }
 
 TEST(NoFrontEnd, WithoutTerminalOrDisplayOneLineAndStatusOne) {
