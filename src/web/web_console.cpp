@@ -31,7 +31,11 @@ WebConsole* ConsoleForTests = nullptr;
 
 }  // namespace
 
-WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {
+// The pictures are zeroed in one go: a vector, built for size, would set each
+// of its million bytes by a call of its own, a tenth of the page's start.
+WebConsole::WebConsole(const WebOptions& options)
+    : options_(options), pixels_(std::make_unique<std::uint32_t[]>(ImagePixels)),
+      rgba_(std::make_unique<std::uint8_t[]>(ImagePixels * 4)) {
   ConsoleForTests = this;
 }
 
@@ -67,7 +71,7 @@ void WebConsole::Draw(BlinkPhase phase) {
     const int y = (firstRow - 1) * CellHeight, height = (endRow - firstRow) * CellHeight;
     for (int line = y; line < y + height; ++line) {
       const std::size_t at = static_cast<std::size_t>(line) * ImageWidth + static_cast<std::size_t>(x);
-      ToRgbaBytes(pixels_.data() + at, static_cast<std::size_t>(width), rgba_.data() + at * 4);
+      ToRgbaBytes(pixels_.get() + at, static_cast<std::size_t>(width), rgba_.get() + at * 4);
     }
     dirty_.insert(dirty_.end(), {x, y, width, height});
     firstRow = 0;
@@ -76,7 +80,7 @@ void WebConsole::Draw(BlinkPhase phase) {
     int first = 0, last = 0;
     for (int column = 1; column <= CellScreen::Columns; ++column) {
       if (drawnOnce_ && CellDrawnAlike(presented_, phase, drawn_, drawnPhase_, row, column)) continue;
-      RenderCell(presented_, row, column, options_.monochrome, phase, pixels_.data());
+      RenderCell(presented_, row, column, options_.monochrome, phase, pixels_.get());
       if (first == 0) first = column;
       last = column;
     }
@@ -95,7 +99,7 @@ void WebConsole::Draw(BlinkPhase phase) {
   drawn_ = presented_;
   drawnPhase_ = phase;
   drawnOnce_ = true;
-  if (!dirty_.empty()) knoopspel_show(rgba_.data(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
+  if (!dirty_.empty()) knoopspel_show(rgba_.get(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
 }
 
 const std::uint8_t* WebConsole::WholeImageForTests() {

@@ -6,6 +6,7 @@
 // loops run unchanged.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,9 @@ class WebConsole : public Console {
   CellScreen drawn_;  // the cells and the phase the canvas shows
   BlinkPhase drawnPhase_;
   bool blinks_ = false;
-  std::vector<std::uint32_t> pixels_;  // the canvas's picture
-  std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
-  std::vector<int> dirty_;             // x, y, width, height of each rectangle put
+  std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture
+  std::unique_ptr<std::uint8_t[]> rgba_;     // the same as RGBA bytes
+  std::vector<int> dirty_;                   // x, y, width, height of each rectangle put
   std::vector<std::uint8_t> wholeForTests_;
   double queueEnd_ = 0;            // page seconds at which the last queued tone ends
   std::deque<double> queuedEnds_;  // end times of the tones still queued
