@@ -19,7 +19,9 @@ struct Loaded {
 
 Loaded Load() {
   Loaded loaded;
-  void* library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+  // Lazily bound: the window's first frame does not wait for every
+  // function of SDL and of the libraries under it to be looked up.
+  void* library = dlopen(LibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
     loaded.problem = std::string("cannot load ") + LibraryName + (reason ? std::string(": ") + reason : "") +
