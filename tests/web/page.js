@@ -10,13 +10,13 @@ const Root = path.resolve(__dirname, '../..');
 const PageFile = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web/knoopspel.html');
 const ChromiumPath = process.env.KNOOPSPEL_CHROMIUM || '/usr/bin/chromium';
 
-// Serves the page at / (with any query) on a free port.
-function startServer() {
+// Serves the page (or another `file`) at / (with any query) on a free port.
+function startServer(file = PageFile) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     if (url.pathname === '/' || url.pathname === '/knoopspel.html') {
       response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-      response.end(fs.readFileSync(PageFile));
+      response.end(fs.readFileSync(file));
     } else {
       response.writeHead(404);
       response.end();
