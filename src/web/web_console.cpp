@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "console/keys.h"
 
@@ -19,6 +20,7 @@ void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
 void knoopspel_await_restart();
+void knoopspel_rows_presented(std::uint32_t rowMask);
 }
 
 namespace knoopspel {
@@ -27,12 +29,26 @@ namespace {
 
 constexpr int ExtendedKey = 0x200000;
 
-WebConsole* ConsoleForTests = nullptr;
+WebConsole* PageConsole = nullptr;
+
+// Bit row - 1 set for each row with a cell that differs.
+std::uint32_t ChangedRows(const CellScreen& before, const CellScreen& after) {
+  std::uint32_t mask = 0;
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      if (before.At(row, column) != after.At(row, column)) {
+        mask |= std::uint32_t{1} << (row - 1);
+        break;
+      }
+    }
+  }
+  return mask;
+}
 
 }  // namespace
 
 WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {
-  ConsoleForTests = this;
+  PageConsole = this;
 }
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
@@ -42,11 +58,13 @@ void WebConsole::Present() {
     RedrawIfBlinked();
     return;
   }
+  const std::uint32_t changedRows = ChangedRows(presented_, screen_);
   presented_ = screen_;
   presentedVersion_ = screen_.Version();
   blinks_ = ScreenBlinks(presented_);
   Draw(BlinkPhaseAt(Now()));
   Publish();
+  if (changedRows != 0) knoopspel_rows_presented(changedRows);
 }
 
 void WebConsole::RedrawIfBlinked() {
@@ -125,6 +143,23 @@ void WebConsole::Publish() {
                     presented_.CursorVisible() ? 1 : 0);
 }
 
+const char* WebConsole::RowText(int row) {
+  rowText_.clear();
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    rowText_ += cp437::Utf8(cp437::ToUnicode(presented_.At(row, column).glyph));
+  return rowText_.c_str();
+}
+
+int WebConsole::CursorPlace() const {
+  return presented_.CursorVisible() ? presented_.CursorRow() * 256 + presented_.CursorColumn() : 0;
+}
+
+bool WebConsole::RowBlinks(int row) const {
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    if (presented_.At(row, column).foreground >= colour::Blink) return true;
+  return false;
+}
+
 void WebConsole::TakeKeys() {
   for (int code = knoopspel_next_key(); code >= 0; code = knoopspel_next_key()) {
     if (code >= ExtendedKey) {
@@ -197,5 +232,20 @@ void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
 
 // The page's tests compare the canvas with this (null before the console exists).
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
-  return knoopspel::ConsoleForTests != nullptr ? knoopspel::ConsoleForTests->WholeImageForTests() : nullptr;
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->WholeImageForTests() : nullptr;
+}
+
+// The presented screen as text for the page's screen reader; rows 1-25.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_row_text(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return "";
+  return knoopspel::PageConsole->RowText(row);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_cursor() {
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->CursorPlace() : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_row_blinks(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return 0;
+  return knoopspel::PageConsole->RowBlinks(row) ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // through Asyncify, so the game's blocking loops yield to the browser.
 mergeInto(LibraryManager.library, {
   $KnoopspelPage__postset: 'KnoopspelPage.setUp();',
+  $KnoopspelPage__deps: ['$KnoopspelReader'],
   $KnoopspelPage: {
     ImageWidth: 640,
     ImageHeight: 400,
@@ -141,6 +142,7 @@ mergeInto(LibraryManager.library, {
 
     onKeyDown: function(event) {
       var page = KnoopspelPage;
+      if (KnoopspelReader.takeKey(event)) return;  // the screen reader's own keys
       page.startAudio();
       if (event.isComposing) return;
       var code = page.keyCode(event);
@@ -337,6 +339,7 @@ mergeInto(LibraryManager.library, {
       page.restartWanted = false;
       page.keys.length = 0;
       page.notice.hidden = false;
+      KnoopspelReader.offer(page.notice.textContent);
       page.wakeUp = function() {
         if (!page.restartWanted) return;
         page.ended = false;
