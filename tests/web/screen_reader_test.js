@@ -289,7 +289,7 @@ test('with the announcements off the live region stays empty through a game', { 
   await page.close();
 });
 
-test('the reader\'s keys stay with the page: the title waits, the menu does not beep', async () => {
+test('the reader\'s keys stay with the page: the title waits, the menu does not beep; the end and the start again told', async () => {
   const page = await openTitle(browser, server, '', recordAnnouncements);
   const ReaderKeys = ['F2', 'F4', 'F8', 'F9', 'F9'];
   await press(page, ...ReaderKeys);
@@ -309,6 +309,10 @@ test('the reader\'s keys stay with the page: the title waits, the menu does not 
   assert.match(await pressAndHear(page, 'F2'), /^KNOOPSPEL; Zoek het gedeelde woord! HOOFDMENU; 1\. Knoopspel spelen;/);
   await press(page, 'Shift+F2');
   await waitFor(page, (n) => window.knoopspelTest.tonesHanded > n, tones, 'the beep at Shift+F2');
+
+  // After "9" the page's offer to start again is told, and then the title.
+  assert.equal(await pressAndHear(page, '9', { movingOn: true }), 'Druk op een toets of klik om opnieuw te beginnen');
+  assert.equal(await pressAndHear(page, 'Enter', { movingOn: true }), screenText);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
