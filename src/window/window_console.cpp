@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "console/system_clock.h"
+#include "render/program_icon.h"
 #include "window/sdl_video.h"
-#include "window/window_icon.h"
 #include "window/window_keys.h"
 
 namespace knoopspel {

@@ -1,4 +1,4 @@
-#include "window/window_icon.h"
+#include "render/program_icon.h"
 
 #include "console/colours.h"
 #include "console/cp437.h"

@@ -1,17 +1,17 @@
-// window_pictures: the icons and the README's picture, drawn by the
+// pictures: the icons and the README's picture, drawn by the
 // text-mode renderer.
-//   window_pictures icon <size> <file.png>
-//   window_pictures screen <title|game> <file.png> [scale]
+//   pictures icon <size> <file.png>
+//   pictures screen <title|game> <file.png> [scale]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "pictures/png_file.h"
+#include "render/program_icon.h"
 #include "render/text_mode_image.h"
 #include "shell/main_flow.h"
 #include "virtual/virtual_console.h"
-#include "window/png_file.h"
-#include "window/window_icon.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ CellScreen ProgramScreen(const std::string& which) {
 }
 
 int Usage() {
-  std::fputs("usage: window_pictures icon <size> <file.png> | screen <title|game> <file.png> [scale]\n", stderr);
+  std::fputs("usage: pictures icon <size> <file.png> | screen <title|game> <file.png> [scale]\n", stderr);
   return 2;
 }
 

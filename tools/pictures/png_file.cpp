@@ -1,4 +1,4 @@
-#include "window/png_file.h"
+#include "pictures/png_file.h"
 
 #include <zlib.h>
 
