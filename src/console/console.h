@@ -29,8 +29,9 @@ inline constexpr std::size_t ToneQueuePlaces = 32;
 // little over an hour. Longer lengths are taken for mistakes; a length of
 // 1e15 ticks would keep the speaker busy for millions of years.
 inline constexpr double LongestToneTicks = 65535;
-// Keys that wait unread at most, as in the PC's keyboard buffer; a key that
-// comes while it is full is lost.
+// Keys that wait unread at most, as in the PC's keyboard buffer. A key that
+// comes while it is full pushes out the oldest, so the key pressed last
+// always gets in.
 inline constexpr std::size_t KeyBufferPlaces = 15;
 
 // Throws std::out_of_range for a frequency outside the speaker's range or a
@@ -105,9 +106,10 @@ class Console {
   // Returns after `seconds` of real (or virtual) time.
   virtual void Sleep(double seconds) = 0;
 
-  // Drops the key while KeyBufferPlaces keys wait.
+  // While KeyBufferPlaces keys wait, the oldest of them gives way.
   void AddKey(std::string key) {
-    if (keys_.size() < KeyBufferPlaces) keys_.push_back(std::move(key));
+    if (keys_.size() == KeyBufferPlaces) keys_.pop_front();
+    keys_.push_back(std::move(key));
   }
   bool HasKeys() const { return !keys_.empty(); }
   std::size_t WaitingKeys() const { return keys_.size(); }

@@ -75,13 +75,15 @@ const ToneCase ToneCases[] = {
     {440, std::nan(""), false},
 };
 
-TEST(KeyBuffer, HoldsFifteenKeysAndLosesTheRestUntilThereIsRoom) {
+// The key pressed last is the one the player means now: a full buffer makes
+// room for it by losing its oldest key.
+TEST(KeyBuffer, HoldsTheLastFifteenKeys) {
   VirtualConsole console;
   console.Type("abcdefghijklmnopqrst", 0, 0);  // 20 keys while nobody reads
   console.Wait(0.1);
   std::string read;
   for (std::string key = console.ReadKey(); !key.empty(); key = console.ReadKey()) read += key;
-  EXPECT_EQ(read, "abcdefghijklmno");
+  EXPECT_EQ(read, "fghijklmnopqrst");
   console.Type("uv", console.Elapsed(), 0);
   console.Wait(0.1);
   EXPECT_EQ(console.ReadKey(), "u");

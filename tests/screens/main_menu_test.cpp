@@ -98,6 +98,17 @@ TEST_F(MainMenuTest, BeepsComeAtTheKeyPresses) {
   EXPECT_NEAR(console_.Tones()[1].queuedAt, 3.0, 0.01);
 }
 
+// Fifteen wrong keys at once fill the keyboard buffer; the "9" that comes
+// with them pushes out the oldest and still ends the menu.
+TEST_F(MainMenuTest, TheLastKeyOfABurstGetsIntoAFullBuffer) {
+  const double at = console_.Elapsed() + 1.0;
+  console_.Type(std::string(KeyBufferPlaces, 'x'), at, 0);
+  console_.PressKey("9", at);
+  console_.SetIdleLimit(10);
+  MainMenu(console_, words_);
+  EXPECT_EQ(Beeps(), static_cast<int>(KeyBufferPlaces) - 1);
+}
+
 TEST_F(MainMenuTest, KeysTypedAheadAreDiscarded) {
   // The "9" arrives before the menu has polled once: it must not end the program.
   console_.PressKey("9", console_.Elapsed());
