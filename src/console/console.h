@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "console/cell_screen.h"
+#include "console/keys.h"
 #include "console/random_numbers.h"
 
 namespace knoopspel {
@@ -60,12 +61,12 @@ class Console {
   std::uint8_t ScreenCharacter(int row, int column) const { return screen_.At(row, column).glyph; }
   const CellScreen& Screen() const { return screen_; }
 
-  // Keyboard, polled: "" when no key waits, else one key (see keys.h).
+  // Keyboard, polled: no key (Key{}) when none waits, else one key.
   // KeyWaiting never waits. A ReadKey that follows an empty poll may wait
   // for as long as nothing the caller can see changes (see GatherKeys), so a
   // loop that polls for a key sleeps instead of spinning.
   // Virtual only so that a test can watch the polls.
-  virtual std::string ReadKey();
+  virtual Key ReadKey();
   virtual bool KeyWaiting();
 
   // Speaker: queues a tone (37-32767 Hz, duration in clock ticks, fractions
@@ -107,9 +108,9 @@ class Console {
   virtual void Sleep(double seconds) = 0;
 
   // While KeyBufferPlaces keys wait, the oldest of them gives way.
-  void AddKey(std::string key) {
+  void AddKey(Key key) {
     if (keys_.size() == KeyBufferPlaces) keys_.pop_front();
-    keys_.push_back(std::move(key));
+    keys_.push_back(key);
   }
   bool HasKeys() const { return !keys_.empty(); }
   std::size_t WaitingKeys() const { return keys_.size(); }
@@ -118,7 +119,7 @@ class Console {
 
  private:
   RandomNumbers random_;
-  std::deque<std::string> keys_;
+  std::deque<Key> keys_;
   bool lastPollEmpty_ = false;
   bool clockReadSincePoll_ = false;
 };

@@ -305,7 +305,7 @@ void TerminalConsole::TakeDecoded(std::vector<DecodedKey> decoded) {
   for (DecodedKey& key : decoded) {
     switch (key.kind) {
       case DecodedKey::Kind::Key:
-        AddKey(std::move(key.key));  // a full keyboard buffer loses its oldest
+        AddKey(key.key);  // a full keyboard buffer loses its oldest
         break;
       case DecodedKey::Kind::Interrupt: throw ProgramInterrupted(SIGINT);
       case DecodedKey::Kind::Quit: throw ProgramInterrupted(SIGQUIT);
