@@ -301,8 +301,8 @@ void TerminalConsole::HandleSignals() {
   }
 }
 
-void TerminalConsole::TakeDecoded(std::vector<DecodedKey> decoded) {
-  for (DecodedKey& key : decoded) {
+void TerminalConsole::TakeDecoded(const std::vector<DecodedKey>& decoded) {
+  for (const DecodedKey& key : decoded) {
     switch (key.kind) {
       case DecodedKey::Kind::Key:
         AddKey(key.key);  // a full keyboard buffer loses its oldest
