@@ -300,11 +300,18 @@ test('the reader\'s keys stay with the page: the title waits, the menu does not 
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
   const tones = await page.evaluate(() => window.knoopspelTest.tonesHanded);
-  const keysSeen = await page.evaluate(() => window.knoopspelTest.keysSeen.length);
+  await page.evaluate(() => {
+    const original = KnoopspelPage.pressKey;
+    window.pressed = [];
+    KnoopspelPage.pressKey = (key, ...modifiers) => {
+      window.pressed.push(key);
+      return original(key, ...modifiers);
+    };
+  });
   await press(page, ...ReaderKeys);
   await settle(page);
   assert.equal(await page.evaluate(() => window.knoopspelTest.tonesHanded), tones, 'no beep');
-  assert.equal(await page.evaluate(() => window.knoopspelTest.keysSeen.length), keysSeen, 'no key for the game');
+  assert.deepEqual(await page.evaluate(() => window.pressed), [], 'no key for the game');
   // F2 with no field reads the screen; with Shift it is the game's key again.
   assert.match(await pressAndHear(page, 'F2'), /^KNOOPSPEL; Zoek het gedeelde woord! HOOFDMENU; 1\. Knoopspel spelen;/);
   await press(page, 'Shift+F2');
