@@ -1,14 +1,12 @@
 #include "game/answer_field.h"
 
 #include "console/keys.h"
+#include "game/game_colours.h"
 #include "game/game_screen.h"
 
 namespace knoopspel {
 
 namespace {
-
-constexpr int FieldForeground = 0;  // black
-constexpr int FieldBackground = 7;  // light grey
 
 constexpr int CodeOf(std::uint8_t scanCode) { return -static_cast<int>(scanCode); }
 
@@ -46,7 +44,7 @@ class Field {
       const long long before = clock_.TotalTime;
       clock_.AdvanceClock();
       if (clock_.TotalTime != before) {
-        console_.SetColour(FieldForeground, FieldBackground);
+        SetColours(console_, ReverseColours);
         ShowInsertionPoint();
       }
       if (int code = KeyCode(UpperCased(console_.ReadKey())); code != 0) return code;
@@ -161,7 +159,7 @@ void EnterAnswer(Console& console, GameClock& clock, int row, int column, int wi
 }
 
 void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width, int& exitKey) {
-  console.SetColour(FieldForeground, FieldBackground);
+  SetColours(console, ReverseColours);
   EnterAnswer(console, clock, row, column, width, text, exitKey, ExitOnF1);
 }
 
