@@ -313,40 +313,48 @@ TEST(TerminalSession, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
   EXPECT_TRUE(shell.WaitForExit(Patience).has_value());
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+// A program that ends before it shows anything: how it ended, what it
+// wrote to standard error, and what it did to the terminal.
+struct EarlyEnd {
+  std::string status;
+  std::string errors;
+  std::vector<std::string> errorLines;
+  std::size_t bytesShown = 0;
+  std::string settingsChanged;
+};
 
-TEST(TerminalSession, UnknownOptionExitsWithUsageAndLeavesTheScreenAlone) {
-  Launch launch = Program({"--silent", "--colour"});
+EarlyEnd RunToItsEnd(Launch launch) {
   launch.captureStderr = true;
   PtyTerminal terminal(launch);
   const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(DescribeStatus(*status), "exited with 2");
-  const std::vector<std::string> lines = Lines(terminal.StderrText());
-  ASSERT_EQ(lines.size(), 1u) << terminal.StderrText();
-  EXPECT_NE(lines[0].find("usage: knoopspel "), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("'--colour'"), std::string::npos) << lines[0];
-  EXPECT_EQ(terminal.BytesReceived(), 0u);
+  EarlyEnd end;
+  end.status = status ? DescribeStatus(*status) : "still running";
+  end.errors = terminal.StderrText();
+  std::istringstream in(end.errors);
+  for (std::string line; std::getline(in, line);) end.errorLines.push_back(line);
+  end.bytesShown = terminal.BytesReceived();
+  end.settingsChanged = SettingsDifference(terminal.SettingsAtStart(), terminal.Settings());
+  return end;
+}
+
+TEST(TerminalSession, UnknownOptionExitsWithUsageAndLeavesTheScreenAlone) {
+  const EarlyEnd end = RunToItsEnd(Program({"--silent", "--colour"}));
+  EXPECT_EQ(end.status, "exited with 2");
+  ASSERT_EQ(end.errorLines.size(), 1u) << end.errors;
+  EXPECT_NE(end.errorLines[0].find("usage: knoopspel "), std::string::npos) << end.errors;
+  EXPECT_NE(end.errorLines[0].find("'--colour'"), std::string::npos) << end.errors;
+  EXPECT_EQ(end.bytesShown, 0u);
 }
 
 TEST(TerminalSession, InputThatIsNoTerminalEndsWithOneLineOfExplanation) {
   Launch launch = Program();
   launch.stdinIsTerminal = false;
-  launch.captureStderr = true;
-  PtyTerminal terminal(launch);
-  const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(DescribeStatus(*status), "exited with 1");
-  const std::vector<std::string> lines = Lines(terminal.StderrText());
-  ASSERT_EQ(lines.size(), 1u) << terminal.StderrText();
-  EXPECT_TRUE(lines[0].starts_with("knoopspel: ")) << lines[0];
-  EXPECT_EQ(terminal.BytesReceived(), 0u);
-  EXPECT_EQ(SettingsDifference(terminal.SettingsAtStart(), terminal.Settings()), "");
+  const EarlyEnd end = RunToItsEnd(launch);
+  EXPECT_EQ(end.status, "exited with 1");
+  ASSERT_EQ(end.errorLines.size(), 1u) << end.errors;
+  EXPECT_TRUE(end.errorLines[0].starts_with("knoopspel: ")) << end.errors;
+  EXPECT_EQ(end.bytesShown, 0u);
+  EXPECT_EQ(end.settingsChanged, "");
 }
 
 TEST(TerminalSession, UnknownSequencesInTheMenuBeepOnceEachAndTypeNothing) {
@@ -574,13 +582,10 @@ TEST(TerminalKeys, AMegabyteStringIsReadAwayAndTheKeyAfterItActedOn) {
 TEST(TerminalSession, AnOverlongTermIsQuotedShort) {
   Launch launch = Program();
   launch.environment["TERM"] = std::string(5000, 'q');
-  launch.captureStderr = true;
-  PtyTerminal terminal(launch);
-  const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(DescribeStatus(*status), "exited with 1");
-  EXPECT_LT(terminal.StderrText().size(), 200u) << terminal.StderrText();
-  EXPECT_NE(terminal.StderrText().find("'qqqq"), std::string::npos) << terminal.StderrText();
+  const EarlyEnd end = RunToItsEnd(launch);
+  EXPECT_EQ(end.status, "exited with 1");
+  EXPECT_LT(end.errors.size(), 200u) << end.errors;
+  EXPECT_NE(end.errors.find("'qqqq"), std::string::npos) << end.errors;
 }
 
 double CpuSeconds(pid_t pid) {
