@@ -8,7 +8,6 @@
 namespace knoopspel {
 
 namespace {
-constexpr int ClockRow = 21;
 constexpr int LabelColumn = 60;
 constexpr int TimeColumn = 71;
 constexpr double ClickFrequency = 250;
@@ -29,7 +28,7 @@ long long ElapsedWholeSeconds(double reading, double startReading) {
 void GameClock::StartClock() {
   TotalTime = 0;
   SetColours(console, CounterColours);
-  console.PositionCursor(ClockRow, LabelColumn, false);
+  console.PositionCursor(CounterRow, LabelColumn, false);
   console.WriteText("Tijd......:");
   console.WriteNumber(TotalTime);
   GameStartTime = console.Clock();
@@ -47,7 +46,7 @@ void GameClock::AdvanceClock() {
 
 void GameClock::ShowClock() {
   SetColours(console, CounterColours);
-  console.PositionCursor(ClockRow, TimeColumn, false);
+  console.PositionCursor(CounterRow, TimeColumn, false);
   console.WriteNumber(TotalTime);
 }
 

@@ -24,7 +24,6 @@ constexpr int BoxWidth = 37;
 constexpr int BoxColumn = CentredColumn(BoxWidth);
 constexpr int FieldRowWidth = 29;  // the funnel's open interior on the field's row
 constexpr int FieldRowFirstColumn = CentredColumn(FieldRowWidth);
-constexpr int CounterRow = 21;
 constexpr int CounterColumn = 5;
 constexpr int PromptRow = 25;
 constexpr int RevealKey = -keys::F1;

@@ -9,9 +9,10 @@
 
 namespace knoopspel {
 
-inline constexpr int PrefixRow = 9;   // the prefix and the dots
-inline constexpr int SuffixRow = 11;  // the dots and the suffix
-inline constexpr int FieldRow = 17;   // the answer field
+inline constexpr int PrefixRow = 9;    // the prefix and the dots
+inline constexpr int SuffixRow = 11;   // the dots and the suffix
+inline constexpr int FieldRow = 17;    // the answer field
+inline constexpr int CounterRow = 21;  // the pair number and the clock
 
 // The screen's middle lies between columns 40 and 41: a centred text of
 // `width` characters puts (width + 1) / 2 of them left of CentreColumn.
