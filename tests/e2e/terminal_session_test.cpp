@@ -32,7 +32,7 @@ constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 
 Launch Program(std::vector<std::string> arguments = {"--silent"}) {
   Launch launch;
-  launch.binary = KNOOPSPEL_BINARY;
+  launch.binary = ProgramBinary();
   launch.arguments = std::move(arguments);
   return launch;
 }
@@ -289,7 +289,7 @@ TEST(TerminalSession, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
   WAIT_FOR(shell, shell.ScreenText().find("prompt$") != std::string::npos);
   SETTLE(shell);
   const termios shellSettings = shell.Settings();
-  shell.Send(std::string(KNOOPSPEL_BINARY) + " --silent\r");
+  shell.Send(ProgramBinary() + " --silent\r");
   GoTo(shell, " ", ShowsMenu);
 
   shell.Send("\x1a");
@@ -586,6 +586,28 @@ TEST(TerminalSession, AnOverlongTermIsQuotedShort) {
   EXPECT_EQ(end.status, "exited with 1");
   EXPECT_LT(end.errors.size(), 200u) << end.errors;
   EXPECT_NE(end.errors.find("'qqqq"), std::string::npos) << end.errors;
+}
+
+// The line about an unknown terminal type in the language of the messages:
+// Dutch where LANGUAGE asks for it (C.UTF-8 is not "C", so LANGUAGE counts),
+// English otherwise.
+TEST(TerminalSession, AnUnknownTermIsNamedInTheLanguageOfTheMessages) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"",
+       "knoopspel: unknown terminal type 'no-such-terminal' (set TERM to your terminal, for example xterm-256color)"},
+      {"nl",
+       "knoopspel: onbekend terminaltype 'no-such-terminal' (zet TERM op het type van je terminal, bijvoorbeeld "
+       "xterm-256color)"},
+  };
+  for (const auto& [language, expected] : cases) {
+    Launch launch = Program();
+    launch.environment["TERM"] = "no-such-terminal";
+    if (!language.empty()) launch.environment["LANGUAGE"] = language;
+    const EarlyEnd end = RunToItsEnd(launch);
+    EXPECT_EQ(end.status, "exited with 1") << language;
+    EXPECT_EQ(end.errorLines, std::vector<std::string>{expected}) << language;
+    EXPECT_EQ(end.bytesShown, 0u) << language;
+  }
 }
 
 double CpuSeconds(pid_t pid) {
