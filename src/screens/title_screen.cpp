@@ -48,7 +48,7 @@ void ShowTitle(Console& console) {
   console.SetColour(colour::LightGrey, colour::Black);
 
   DiscardWaitingKeys(console);
-  while (console.ReadKey().empty()) {
+  while (console.ReadKey().IsNone()) {
   }
 }
 
