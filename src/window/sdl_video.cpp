@@ -41,11 +41,12 @@ Loaded Load() {
   return loaded;
 }
 
+void (*DisplayGone)() = nullptr;
+
 // Xlib's handler for a lost connection; Xlib ends the program should it
-// return, so it ends the program itself.
-int OnDisplayGone(void* /*display*/) {
-  constexpr char line[] = "knoopspel: the display went away\n";
-  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+// return.
+int OnLostConnection(void* /*display*/) {
+  DisplayGone();
   _exit(1);
 }
 
@@ -60,7 +61,7 @@ const SdlVideo* LoadSdlVideo(std::string& problem) {
   return &loaded.functions;
 }
 
-void EndWhenTheDisplayGoesAway(const SdlVideo& sdl) {
+void OnDisplayGone(const SdlVideo& sdl, void (*gone)()) {
   const char* driver = sdl.GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   // SDL has loaded Xlib by now; it is only looked up, never loaded here.
@@ -68,8 +69,10 @@ void EndWhenTheDisplayGoesAway(const SdlVideo& sdl) {
   if (xlib == nullptr) return;
   using IoErrorHandler = int (*)(void*);
   using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-  if (auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
-    setHandler(OnDisplayGone);
+  if (auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+    DisplayGone = gone;
+    setHandler(OnLostConnection);
+  }
   dlclose(xlib);
 }
 
