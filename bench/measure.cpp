@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 constexpr milliseconds Patience = 5000ms;
 constexpr milliseconds Settle = 50ms;
 constexpr int StartRuns = 41;
+constexpr int VersionRuns = 201;
 constexpr int EchoLetters = 20;
 
 struct Options {
@@ -179,6 +180,9 @@ void MeasureStart(const Options& options) {
     title.push_back(ours.title);
     floorFirstByte.push_back(floor.firstByte);
     floorTitle.push_back(floor.title);
+  }
+  // Without a terminal to set up the runs are short: many more of them.
+  for (int run = 0; run < VersionRuns; ++run) {
     version.push_back(RunMilliseconds(options.binary, "--version"));
     floorVersion.push_back(RunMilliseconds("/bin/true", ""));
   }
@@ -191,9 +195,10 @@ void MeasureStart(const Options& options) {
   Beside("start to complete title screen" + median, "%.2f ms", SpreadOf(title).median, SpreadOf(floorTitle).median,
          "<= 1.0 (bare curses)");
   Beside("start to complete title screen" + fastest, "%.2f ms", SpreadOf(title).min, SpreadOf(floorTitle).min);
-  Beside("--version" + median, "%.2f ms", SpreadOf(version).median, SpreadOf(floorVersion).median,
+  const std::string versionRuns = std::to_string(VersionRuns);
+  Beside("--version, median of " + versionRuns, "%.2f ms", SpreadOf(version).median, SpreadOf(floorVersion).median,
          "<= 1.5 (/bin/true)");
-  Beside("--version" + fastest, "%.2f ms", SpreadOf(version).min, SpreadOf(floorVersion).min);
+  Beside("--version, fastest of " + versionRuns, "%.2f ms", SpreadOf(version).min, SpreadOf(floorVersion).min);
 }
 
 bool ShowsFloorClock(const PtyTerminal& t) { return t.CursorVisible() && t.Text(21, 75, 1) == "0"; }
