@@ -22,9 +22,11 @@ inline constexpr int ImageWidth = CellScreen::Columns * CellWidth;  // 640
 inline constexpr int ImageHeight = CellScreen::Rows * CellHeight;   // 400
 inline constexpr std::size_t ImagePixels = std::size_t{ImageWidth} * ImageHeight;
 
-// The cursor is an underline on these scan lines of its cell, counted from 0 at the top.
-inline constexpr int CursorFirstLine = 14;
-inline constexpr int CursorLastLine = 15;
+// The cursor is an underline on these scan lines of its cell, counted from 0
+// at the top, as the PC's text mode sets it for 8 x 16 cells: the last line
+// stays free, so the cursor does not touch the row below.
+inline constexpr int CursorFirstLine = 13;
+inline constexpr int CursorLastLine = 14;
 
 // The standard text-mode palette, colours 0-15.
 inline constexpr std::array<std::uint32_t, 16> TextModePalette = {

@@ -86,7 +86,7 @@ std::vector<std::uint32_t> ExpectedCell(const CellScreen& screen, int row, int c
     for (int x = 0; x < 8; ++x) {
       bool lit = (FontFile::Installed().Line(cell.glyph, line) >> (7 - x)) & 1;
       if (blinking && !phase.textShown) lit = false;
-      if (cursor && line >= 14) lit = true;
+      if (cursor && (line == 13 || line == 14)) lit = true;
       pixels.push_back(PaletteColour(lit ? cell.foreground % 16 : cell.background));
     }
   }
@@ -276,7 +276,7 @@ TEST(RenderScreen, BlinkingTextShowsInOnePhaseOnly) {
   }
 }
 
-TEST(RenderScreen, CursorIsAnUnderlineOnTheLastTwoScanLinesThatBlinks) {
+TEST(RenderScreen, CursorIsAnUnderlineOnScanLines13And14ThatBlinks) {
   const CellScreen& field = ProgramScreens().answerField;
   ASSERT_TRUE(field.CursorVisible());
   const int row = field.CursorRow(), column = field.CursorColumn();
@@ -288,7 +288,7 @@ TEST(RenderScreen, CursorIsAnUnderlineOnTheLastTwoScanLinesThatBlinks) {
   for (int line = 0; line < 16; ++line)
     for (int x = 0; x < 8; ++x) {
       const std::uint32_t pixel = on[line * 8 + x];
-      if (line >= 14)
+      if (line == 13 || line == 14)
         EXPECT_EQ(pixel, PaletteColour(cell.foreground % 16)) << "line " << line;
       else
         EXPECT_EQ(pixel, off[line * 8 + x]) << "line " << line;
@@ -309,7 +309,7 @@ TEST(RenderScreen, CursorPastTheRowsEndShowsOnItsLastCell) {
   ASSERT_EQ(screen.CursorColumn(), 81);
   const auto image = Render(screen, BothShown);
   EXPECT_EQ(RenderedCell(image, 3, 80), ExpectedCell(screen, 3, 80, BothShown));
-  EXPECT_EQ(image[((3 - 1) * 16 + 15) * 640 + 79 * 8], PaletteColour(7));
+  EXPECT_EQ(image[((3 - 1) * 16 + 14) * 640 + 79 * 8], PaletteColour(7));
 }
 
 TEST(RenderScreen, MonochromeUsesThreePhosphorShadesAndReversesTheLightGreyBackground) {

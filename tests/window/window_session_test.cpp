@@ -78,9 +78,10 @@ SeenCell ReadCell(const Screenshot& shot, int row, int column) {
   // The first pixel's colour may be the glyph's: try both ways round.
   for (int code = 0; code < 256; ++code) {
     bool same = true, inverse = true;
-    // The cursor's underline, when it shows, covers the last two lines.
-    const bool underlined = lines[14] == 0xFF && lines[15] == 0xFF;
-    for (int line = 0; line < (underlined ? 14 : 16); ++line) {
+    // The cursor's underline, when it shows, covers scan lines 13 and 14.
+    const bool underlined = lines[13] == 0xFF && lines[14] == 0xFF;
+    for (int line = 0; line < 16; ++line) {
+      if (underlined && (line == 13 || line == 14)) continue;
       same = same && ConsoleFont[code][line] == lines[line];
       inverse = inverse && ConsoleFont[code][line] == static_cast<std::uint8_t>(~lines[line]);
     }
