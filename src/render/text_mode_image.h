@@ -80,11 +80,17 @@ void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, s
 void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,
                 std::uint32_t* pixels);
 
+// Whether a glyph of the console font has no pixel lit: a space, code 0 and
+// code 255. Such a cell shows its background alone.
+bool GlyphDrawsNothing(std::uint8_t glyph);
+
 // Whether RenderCell draws cell (row, column) of `screen` in `phase` just as
-// it draws that cell of `other` in `otherPhase`: the same cell, its glyph
-// shown or hidden alike, the cursor on it or off it alike. A front end that
-// keeps the image of `other` needs to draw again only the cells where this
-// is false (false does not promise that a pixel differs).
+// it draws that cell of `other` in `otherPhase`: the cursor on it or off it
+// alike, and either the same cell with its glyph shown or hidden alike, or
+// two cells that show only their background (a blank, a blinking glyph in
+// its hidden half) on the same background, whatever their foregrounds. A
+// front end that keeps the image of `other` needs to draw again only the
+// cells where this is false (false does not promise that a pixel differs).
 bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen& other, BlinkPhase otherPhase, int row,
                     int column);
 

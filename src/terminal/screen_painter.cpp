@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "render/text_mode_image.h"
 
 namespace knoopspel {
 
@@ -11,7 +12,7 @@ ScreenPainter::ScreenPainter(TerminalCapabilities capabilities, ColourSupport su
     : caps_(std::move(capabilities)), support_(support), utf8_(utf8) {}
 
 void ScreenPainter::Forget() {
-  shownValid_ = false;
+  contentsKnown_ = false;
   penKnown_ = false;
   cursorRow_ = cursorColumn_ = -1;
   cursorShown_ = -1;
@@ -64,36 +65,53 @@ void ScreenPainter::Clear(std::string& out) {
   cursorRow_ = cursorColumn_ = 0;
   // Where clearing fills with the colour in effect (or there are no
   // colours), the blank screen is known to be light grey on black.
-  shownValid_ = caps_.eraseUsesBackground || support_ == ColourSupport::Monochrome;
-  shown_.fill(Cell{});
+  if (caps_.eraseUsesBackground || support_ == ColourSupport::Monochrome)
+    damage_.Assume(CellScreen{}, SelfBlinkingDisplay);
+  else
+    damage_.Forget();
+}
+
+void ScreenPainter::SetBlankPen(std::string& out, const Pen& pen) {
+  // Reversed, the foreground is what shows.
+  const bool sameLook = penKnown_ && pen_.background == pen.background && pen_.reverse == pen.reverse &&
+                        (!pen.reverse || (pen_.foreground == pen.foreground && pen_.bold == pen.bold));
+  if (!sameLook) SetPen(out, pen);
+}
+
+void ScreenPainter::PaintCell(std::string& out, const Cell& cell, int terminalRow, int terminalColumn, int columns) {
+  const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
+  MoveTo(out, terminalRow, terminalColumn);
+  if (style.invisible || GlyphDrawsNothing(cell.glyph)) {
+    SetBlankPen(out, PenOf(style));
+    out += ' ';
+  } else {
+    SetPen(out, PenOf(style));
+    out += Glyph(cell.glyph);
+  }
+  // After the last column the cursor waits to wrap: its place is not known.
+  if (terminalColumn + 1 >= columns)
+    cursorRow_ = cursorColumn_ = -1;
+  else
+    ++cursorColumn_;
 }
 
 std::string ScreenPainter::Paint(const CellScreen& screen, int top, int left, int rows, int columns) {
   std::string out;
-  if (!shownValid_ || top != shownTop_ || left != shownLeft_) Clear(out);
+  if (!contentsKnown_ || top != shownTop_ || left != shownLeft_) Clear(out);
   shownTop_ = top;
   shownLeft_ = left;
+  damage_.Update(screen, SelfBlinkingDisplay);
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      Cell& shown = shown_[(row - 1) * CellScreen::Columns + column - 1];
-      if (shownValid_ && cell == shown) continue;
+    const ColumnSpan changed = damage_.ChangedColumns(row);
+    for (int column = changed.first; column != 0 && column <= changed.last; ++column) {
+      if (!damage_.Changed(row, column)) continue;
       const int terminalRow = top + row - 1, terminalColumn = left + column - 1;
       // Writing the very last cell would scroll a terminal that wraps at once.
       if (caps_.lastColumnWraps && terminalRow == rows - 1 && terminalColumn == columns - 1) continue;
-      shown = cell;
-      const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
-      MoveTo(out, terminalRow, terminalColumn);
-      SetPen(out, PenOf(style));
-      out += style.invisible ? std::string(" ") : Glyph(cell.glyph);
-      // After the last column the cursor waits to wrap: its place is not known.
-      if (terminalColumn + 1 >= columns)
-        cursorRow_ = cursorColumn_ = -1;
-      else
-        ++cursorColumn_;
+      PaintCell(out, screen.At(row, column), terminalRow, terminalColumn, columns);
     }
   }
-  shownValid_ = true;
+  contentsKnown_ = true;
   const int visible = screen.CursorVisible() ? 1 : 0;
   // A hidden cursor is left where the last write put it, unless the program
   // moved it (a cleared screen homes it) or the terminal cannot hide it.

@@ -5,11 +5,11 @@
 // itself: the terminal's capabilities come as ready strings and a function
 // for cursor addressing, so it can be tested with any terminal's strings.
 #include <array>
-#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "console/cell_screen.h"
+#include "render/damage_map.h"
 #include "terminal/colour_map.h"
 
 namespace knoopspel {
@@ -51,6 +51,9 @@ class ScreenPainter {
   };
   Pen PenOf(const TerminalStyle& style) const;
   void SetPen(std::string& out, const Pen& pen);
+  // A blank shows only its background: any pen with the same background will do.
+  void SetBlankPen(std::string& out, const Pen& pen);
+  void PaintCell(std::string& out, const Cell& cell, int terminalRow, int terminalColumn, int columns);
   void MoveTo(std::string& out, int row, int column);
   std::string Glyph(std::uint8_t code) const;
   // Clears to blanks in light grey on black (or the terminal's colours).
@@ -59,8 +62,8 @@ class ScreenPainter {
   TerminalCapabilities caps_;
   ColourSupport support_;
   bool utf8_;
-  std::array<Cell, std::size_t{CellScreen::Rows} * CellScreen::Columns> shown_{};
-  bool shownValid_ = false;
+  DamageMap damage_;
+  bool contentsKnown_ = false;
   bool penKnown_ = false;
   Pen pen_;
   int cursorRow_ = -1, cursorColumn_ = -1;  // -1: not known

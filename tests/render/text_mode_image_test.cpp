@@ -391,10 +391,43 @@ TEST(CellDrawnAlike, IsFalseForEveryCellThatDrawsDifferentlyAndOnlyForTheCellsTh
   pastEnd.Write("ABCDEF");
   CellScreen lastCell = pastEnd;
   lastCell.PositionCursor(3, 80, true);
+  // The blinking cells that show a glyph: a blinking blank looks the same
+  // either way. Blanks in their place look like their hidden half.
   int blinking = 0;
+  CellScreen withoutPrompt = prompt;
   for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) blinking += prompt.At(row, column).foreground >= 16;
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& cell = prompt.At(row, column);
+      if (cell.foreground < 16) continue;
+      blinking += cell.glyph != ' ';
+      withoutPrompt.SetColour(colour::LightGrey, cell.background);
+      withoutPrompt.PositionCursor(row, column, false);
+      withoutPrompt.Write(" ");
+    }
   ASSERT_GT(blinking, 10);
+  // Every blank in another foreground: it does not show.
+  CellScreen recoloured = title;
+  int blanks = 0;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& cell = title.At(row, column);
+      if (cell.glyph != ' ') continue;
+      recoloured.SetColour((cell.foreground + 5) % 32, cell.background);
+      recoloured.PositionCursor(row, column, false);
+      recoloured.Write(" ");
+      ++blanks;
+    }
+  ASSERT_GT(blanks, 1000);
+  // The cursor on a blank in another foreground: its underline shows the
+  // foreground. Off, the blank looks the same.
+  CellScreen blankField;
+  blankField.SetColour(colour::White, colour::Blue);
+  blankField.Clear();
+  blankField.PositionCursor(17, 36, true);
+  CellScreen recolouredField = blankField;
+  recolouredField.SetColour(colour::Yellow, colour::Blue);
+  recolouredField.Write(" ");
+  recolouredField.PositionCursor(17, 36, true);
 
   struct Case {
     const char* what;
@@ -416,6 +449,11 @@ TEST(CellDrawnAlike, IsFalseForEveryCellThatDrawsDifferentlyAndOnlyForTheCellsTh
       {"the cursor switched off", &hidden, BothShown, &field, BothShown, 1},
       {"the cursor off in both ways", &hidden, BothShown, &field, {true, false}, 0},
       {"the cursor past the end and on the last cell", &pastEnd, BothShown, &lastCell, BothShown, 0},
+      {"the blanks in another foreground", &recoloured, BothShown, &title, BothShown, 0},
+      {"a blank under the cursor in another foreground", &recolouredField, BothShown, &blankField, BothShown, 1},
+      {"a blank in another foreground, the cursor off", &recolouredField, {true, false}, &blankField, {true, false},
+       0},
+      {"the end prompt's hidden half on the screen without it", &prompt, BothHidden, &withoutPrompt, BothHidden, 0},
       {"the title after the answer field", &title, BothHidden, &field, BothShown, -1},
       {"the answer field after the end prompt", &field, BothShown, &prompt, BothHidden, -1},
   };
