@@ -71,28 +71,50 @@ void ScreenPainter::Clear(std::string& out) {
     damage_.Forget();
 }
 
-void ScreenPainter::SetBlankPen(std::string& out, const Pen& pen) {
-  // Reversed, the foreground is what shows.
-  const bool sameLook = penKnown_ && pen_.background == pen.background && pen_.reverse == pen.reverse &&
-                        (!pen.reverse || (pen_.foreground == pen.foreground && pen_.bold == pen.bold));
-  if (!sameLook) SetPen(out, pen);
+namespace {
+
+// A cell that shows no glyph on the terminal.
+bool ShowsBlank(const Cell& cell, const TerminalStyle& style) {
+  return style.invisible || GlyphDrawsNothing(cell.glyph);
+}
+
+}  // namespace
+
+bool ScreenPainter::PenFits(const Cell& cell, const TerminalStyle& style) const {
+  if (!penKnown_) return false;
+  const Pen pen = PenOf(style);
+  if (!ShowsBlank(cell, style)) return pen_ == pen;
+  // A blank shows only its background; reversed, that is the foreground.
+  return pen_.background == pen.background && pen_.reverse == pen.reverse &&
+         (!pen.reverse || (pen_.foreground == pen.foreground && pen_.bold == pen.bold));
 }
 
 void ScreenPainter::PaintCell(std::string& out, const Cell& cell, int terminalRow, int terminalColumn, int columns) {
   const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
   MoveTo(out, terminalRow, terminalColumn);
-  if (style.invisible || GlyphDrawsNothing(cell.glyph)) {
-    SetBlankPen(out, PenOf(style));
-    out += ' ';
-  } else {
-    SetPen(out, PenOf(style));
-    out += Glyph(cell.glyph);
-  }
+  if (!PenFits(cell, style)) SetPen(out, PenOf(style));
+  out += ShowsBlank(cell, style) ? std::string(" ") : Glyph(cell.glyph);
   // After the last column the cursor waits to wrap: its place is not known.
   if (terminalColumn + 1 >= columns)
     cursorRow_ = cursorColumn_ = -1;
   else
     ++cursorColumn_;
+}
+
+void ScreenPainter::BridgeGap(std::string& out, const CellScreen& screen, int row, int column, int top, int left,
+                              int columns) {
+  const int terminalRow = top + row - 1;
+  const int from = cursorColumn_ - left + 1;  // the screen's column under the cursor
+  if (cursorRow_ != terminalRow || from < 1 || from >= column) return;
+  std::size_t bytes = 0;
+  for (int c = from; c < column; ++c) {
+    const Cell& cell = screen.At(row, c);
+    const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
+    if (!PenFits(cell, style)) return;
+    bytes += ShowsBlank(cell, style) ? 1 : Glyph(cell.glyph).size();
+  }
+  if (bytes >= caps_.moveTo(terminalRow, left + column - 1).size()) return;
+  for (int c = from; c < column; ++c) PaintCell(out, screen.At(row, c), terminalRow, left + c - 1, columns);
 }
 
 std::string ScreenPainter::Paint(const CellScreen& screen, int top, int left, int rows, int columns) {
@@ -108,6 +130,7 @@ std::string ScreenPainter::Paint(const CellScreen& screen, int top, int left, in
       const int terminalRow = top + row - 1, terminalColumn = left + column - 1;
       // Writing the very last cell would scroll a terminal that wraps at once.
       if (caps_.lastColumnWraps && terminalRow == rows - 1 && terminalColumn == columns - 1) continue;
+      BridgeGap(out, screen, row, column, top, left, columns);
       PaintCell(out, screen.At(row, column), terminalRow, terminalColumn, columns);
     }
   }

@@ -51,9 +51,13 @@ class ScreenPainter {
   };
   Pen PenOf(const TerminalStyle& style) const;
   void SetPen(std::string& out, const Pen& pen);
-  // A blank shows only its background: any pen with the same background will do.
-  void SetBlankPen(std::string& out, const Pen& pen);
+  // Whether the pen in effect draws the cell as it looks: a blank needs only
+  // its background.
+  bool PenFits(const Cell& cell, const TerminalStyle& style) const;
   void PaintCell(std::string& out, const Cell& cell, int terminalRow, int terminalColumn, int columns);
+  // Writes the unchanged cells from the cursor up to `column` of the same
+  // row again, when that costs fewer bytes than moving past them.
+  void BridgeGap(std::string& out, const CellScreen& screen, int row, int column, int top, int left, int columns);
   void MoveTo(std::string& out, int row, int column);
   std::string Glyph(std::uint8_t code) const;
   // Clears to blanks in light grey on black (or the terminal's colours).
