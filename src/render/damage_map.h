@@ -46,6 +46,10 @@ class DamageMap {
   // Bit row - 1 for each row with a marked cell.
   std::uint32_t ChangedRows() const { return changedRows_; }
   bool AnyChanged() const { return changedRows_ != 0; }
+  // Bit row - 1 for each row where a cell is not the one shown, whether that
+  // shows or not (no blink, no cursor): the rows whose text or colours a
+  // reader of the screen looks at again.
+  std::uint32_t RowsWithNewCells() const { return newCellRows_; }
 
   // The cells and the phase last handed to Update or Assume.
   const CellScreen& Shown() const { return shown_; }
@@ -63,6 +67,7 @@ class DamageMap {
   std::bitset<std::size_t{CellScreen::Rows} * CellScreen::Columns> changed_;
   std::array<ColumnSpan, CellScreen::Rows> spans_{};
   std::uint32_t changedRows_ = 0;
+  std::uint32_t newCellRows_ = 0;
 };
 
 }  // namespace knoopspel

@@ -12,8 +12,6 @@
 // The page's side, in web_library.js.
 extern "C" {
 void knoopspel_show(const std::uint8_t* rgba, const int* rectangles, int count);
-void knoopspel_publish(const char* text, const std::uint8_t* attributes, int cursorRow, int cursorColumn,
-                       int cursorVisible);
 int knoopspel_next_key();
 void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
@@ -31,34 +29,41 @@ WebConsole* ConsoleForTests = nullptr;
 
 }  // namespace
 
-WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {
+// The canvas starts black (it has no alpha), as a blank screen shows.
+WebConsole::WebConsole(const WebOptions& options)
+    : options_(options), pixels_(ImagePixels, TextModePalette[0]), rgba_(ImagePixels * 4) {
+  damage_.Assume(CellScreen{}, BlinkPhase{});
   ConsoleForTests = this;
 }
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
 
 void WebConsole::Present() {
-  if (drawnOnce_ && presentedVersion_ == screen_.Version()) {
+  if (presentedVersion_ == screen_.Version()) {
     RedrawIfBlinked();
     return;
   }
-  presented_ = screen_;
   presentedVersion_ = screen_.Version();
-  blinks_ = ScreenBlinks(presented_);
-  Draw(BlinkPhaseAt(Now()));
-  Publish();
+  blinks_ = ScreenBlinks(screen_);
+  damage_.Update(screen_, BlinkPhaseAt(Now()));
+  rowsChanged_ = damage_.RowsWithNewCells();
+  if (rowsChanged_ != 0) lastChangeAt_ = emscripten_get_now();
+  Draw();
 }
 
 void WebConsole::RedrawIfBlinked() {
   if (!blinks_) return;
   const BlinkPhase phase = BlinkPhaseAt(Now());
-  if (phase != drawnPhase_) Draw(phase);
+  if (phase == damage_.ShownPhase()) return;
+  damage_.Update(damage_.Shown(), phase);
+  Draw();
 }
 
-// A run of rows with a changed cell becomes one rectangle, as wide as the
-// changes in those rows reach; a blink flip or a typed letter touches a few
-// cells, and only their pixels are drawn, converted and put.
-void WebConsole::Draw(BlinkPhase phase) {
+// A run of rows with a marked cell becomes one rectangle, as wide as the
+// marks in those rows reach; a blink flip or a typed letter touches a few
+// cells, and only their pixels are drawn, converted and put. A present that
+// changes nothing visible puts nothing.
+void WebConsole::Draw() {
   dirty_.clear();
   int firstRow = 0, firstColumn = 0, lastColumn = 0;  // the rectangle being gathered, in cells
   auto closeRectangle = [&](int endRow) {
@@ -72,57 +77,27 @@ void WebConsole::Draw(BlinkPhase phase) {
     dirty_.insert(dirty_.end(), {x, y, width, height});
     firstRow = 0;
   };
+  const CellScreen& shown = damage_.Shown();
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    int first = 0, last = 0;
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      if (drawnOnce_ && CellDrawnAlike(presented_, phase, drawn_, drawnPhase_, row, column)) continue;
-      RenderCell(presented_, row, column, options_.monochrome, phase, pixels_.data());
-      if (first == 0) first = column;
-      last = column;
-    }
-    if (first == 0) {
+    const ColumnSpan changed = damage_.ChangedColumns(row);
+    if (changed.first == 0) {
       closeRectangle(row);
-    } else if (firstRow == 0) {
+      continue;
+    }
+    for (int column = changed.first; column <= changed.last; ++column)
+      if (damage_.Changed(row, column))
+        RenderCell(shown, row, column, options_.monochrome, damage_.ShownPhase(), pixels_.data());
+    if (firstRow == 0) {
       firstRow = row;
-      firstColumn = first;
-      lastColumn = last;
+      firstColumn = changed.first;
+      lastColumn = changed.last;
     } else {
-      firstColumn = std::min(firstColumn, first);
-      lastColumn = std::max(lastColumn, last);
+      firstColumn = std::min(firstColumn, changed.first);
+      lastColumn = std::max(lastColumn, changed.last);
     }
   }
   closeRectangle(CellScreen::Rows + 1);
-  drawn_ = presented_;
-  drawnPhase_ = phase;
-  drawnOnce_ = true;
   if (!dirty_.empty()) knoopspel_show(rgba_.data(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
-}
-
-const std::uint8_t* WebConsole::WholeImageForTests() {
-  std::vector<std::uint32_t> pixels(ImagePixels);
-  RenderScreen(drawn_, options_.monochrome, drawnPhase_, pixels.data());
-  wholeForTests_.resize(ImagePixels * 4);
-  ToRgbaBytes(pixels.data(), pixels.size(), wholeForTests_.data());
-  return wholeForTests_.data();
-}
-
-// The cells as the tests read them: the rows as UTF-8 text, one line each,
-// and each cell's foreground and background.
-void WebConsole::Publish() {
-  std::string text;
-  std::vector<std::uint8_t> attributes;
-  attributes.reserve(CellScreen::Rows * CellScreen::Columns * 2);
-  for (int row = 1; row <= CellScreen::Rows; ++row) {
-    if (row > 1) text += '\n';
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = presented_.At(row, column);
-      text += cp437::Utf8(cp437::ToUnicode(cell.glyph));
-      attributes.push_back(cell.foreground);
-      attributes.push_back(cell.background);
-    }
-  }
-  knoopspel_publish(text.c_str(), attributes.data(), presented_.CursorRow(), presented_.CursorColumn(),
-                    presented_.CursorVisible() ? 1 : 0);
 }
 
 void WebConsole::TakeKeys() {
@@ -195,7 +170,64 @@ void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
 
 }  // namespace knoopspel
 
-// The page's tests compare the canvas with this (null before the console exists).
+// What the page's tests read, on demand only: nothing of it is made while
+// the game runs. Each is null (or 0) before the console exists.
+namespace {
+
+std::vector<std::uint8_t> TestImage;
+std::vector<std::uint8_t> TestColours;
+std::string TestText;
+
+}  // namespace
+
+// The canvas's picture drawn whole, from the cells and the blink phase it
+// shows, as RGBA bytes.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
-  return knoopspel::ConsoleForTests != nullptr ? knoopspel::ConsoleForTests->WholeImageForTests() : nullptr;
+  using namespace knoopspel;
+  if (ConsoleForTests == nullptr) return nullptr;
+  std::vector<std::uint32_t> pixels(ImagePixels);
+  RenderScreen(ConsoleForTests->Presented(), ConsoleForTests->IsMonochrome(), ConsoleForTests->PhaseShown(),
+               pixels.data());
+  TestImage.resize(ImagePixels * 4);
+  ToRgbaBytes(pixels.data(), pixels.size(), TestImage.data());
+  return TestImage.data();
+}
+
+// The presented rows as UTF-8 text, one line each.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_screen_text() {
+  using namespace knoopspel;
+  if (ConsoleForTests == nullptr) return nullptr;
+  TestText.clear();
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    if (row > 1) TestText += '\n';
+    for (int column = 1; column <= CellScreen::Columns; ++column)
+      TestText += cp437::Utf8(cp437::ToUnicode(ConsoleForTests->Presented().At(row, column).glyph));
+  }
+  return TestText.c_str();
+}
+
+// Each presented cell's foreground and background, row by row.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_screen_colours() {
+  using namespace knoopspel;
+  if (ConsoleForTests == nullptr) return nullptr;
+  TestColours.clear();
+  for (int row = 1; row <= CellScreen::Rows; ++row)
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      const Cell& cell = ConsoleForTests->Presented().At(row, column);
+      TestColours.push_back(cell.foreground);
+      TestColours.push_back(cell.background);
+    }
+  return TestColours.data();
+}
+
+// The presented cursor: row * 256 + column, plus 65536 when it shows.
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_screen_cursor() {
+  if (knoopspel::ConsoleForTests == nullptr) return 0;
+  const knoopspel::CellScreen& screen = knoopspel::ConsoleForTests->Presented();
+  return (screen.CursorVisible() ? 65536 : 0) + screen.CursorRow() * 256 + screen.CursorColumn();
+}
+
+// Page milliseconds of the last present that changed a cell.
+extern "C" EMSCRIPTEN_KEEPALIVE double knoopspel_presented_at() {
+  return knoopspel::ConsoleForTests != nullptr ? knoopspel::ConsoleForTests->LastChangeAt() : 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "render/damage_map.h"
 #include "render/text_mode_image.h"
 
 namespace knoopspel {
@@ -28,15 +29,19 @@ class WebConsole : public Console {
   // After the program's end: waits for the key or click that starts it again.
   void AwaitRestart();
 
-  // For the page's tests: the canvas's picture drawn whole, from the cells
-  // and the blink phase it shows, as RGBA bytes.
-  const std::uint8_t* WholeImageForTests();
+  // The cells last presented and the blink phase the canvas shows them in.
+  const CellScreen& Presented() const { return damage_.Shown(); }
+  BlinkPhase PhaseShown() const { return damage_.ShownPhase(); }
+  // Bit r - 1 for each row r with a cell that the last present changed.
+  std::uint32_t RowsChangedByLastPresent() const { return rowsChanged_; }
+  // Page milliseconds of the last present that changed a cell.
+  double LastChangeAt() const { return lastChangeAt_; }
 
  protected:
   void Present() override;
-  // Only a poll that follows an empty one waits (until a key comes, at most
-  // IdleWaitMs), so reading away the waiting keys returns at once while a
-  // waiting loop leaves the browser alone between its looks.
+  // A poll that may wait yields to the browser until a key comes, a blink
+  // on the screen turns or, when the caller reads the clock, its next
+  // reading; any other poll returns at once.
   void GatherKeys(PollWait wait) override;
   double ReadClock() override;
   void QueueTone(double frequency, double ticks) override;
@@ -52,24 +57,21 @@ class WebConsole : public Console {
   void PauseUntil(double until);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
-  // Draws the cells that look different from the canvas's picture and puts
-  // the rectangles that hold them on the canvas.
-  void Draw(BlinkPhase phase);
-  void Publish();
+  // Draws the cells the damage map marks and puts the rectangles that hold
+  // them on the canvas.
+  void Draw();
 
   WebOptions options_;
-  CellScreen presented_;
+  DamageMap damage_;  // what the canvas shows: the cells last presented, in a blink phase
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
-  bool drawnOnce_ = false;
-  CellScreen drawn_;  // the cells and the phase the canvas shows
-  BlinkPhase drawnPhase_;
+  std::uint32_t rowsChanged_ = 0;
+  double lastChangeAt_ = 0;
   bool blinks_ = false;
   std::vector<std::uint32_t> pixels_;  // the canvas's picture
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put
-  std::vector<std::uint8_t> wholeForTests_;
-  double queueEnd_ = 0;            // page seconds at which the last queued tone ends
-  std::deque<double> queuedEnds_;  // end times of the tones still queued
+  double queueEnd_ = 0;                // page seconds at which the last queued tone ends
+  std::deque<double> queuedEnds_;      // end times of the tones still queued
 };
 
 }  // namespace knoopspel

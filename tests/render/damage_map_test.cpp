@@ -97,6 +97,30 @@ TEST(DamageMap, BlankScreensOverABlackDisplayMarkNothing) {
   EXPECT_EQ(Marked(damage), 2000) << "a new background shows";
 }
 
+// The rows a reader of the text looks at again: where a cell changed, seen
+// or not; a blink or the cursor moving changes no cell.
+TEST(DamageMap, RowsWithNewCellsAreTheRowsWhereACellChanged) {
+  CellScreen screen;
+  screen.PositionCursor(17, 36, true);
+  DamageMap damage;
+  damage.Update(screen, BlinkPhase{});
+  EXPECT_EQ(damage.RowsWithNewCells(), (std::uint32_t{1} << 25) - 1) << "nothing known at first";
+  damage.Update(damage.Shown(), BlinkPhase{true, false});
+  EXPECT_EQ(damage.RowsWithNewCells(), 0u) << "a blink";
+  EXPECT_TRUE(damage.Changed(17, 36));
+  screen.PositionCursor(17, 37, true);
+  damage.Update(screen, BlinkPhase{});
+  EXPECT_EQ(damage.RowsWithNewCells(), 0u) << "the cursor moved";
+  screen.SetColour(colour::Yellow, colour::Black);
+  screen.PositionCursor(3, 1, false);
+  screen.Write(" ");
+  screen.PositionCursor(20, 5, false);
+  screen.Write("A");
+  damage.Update(screen, BlinkPhase{});
+  EXPECT_EQ(damage.RowsWithNewCells(), (std::uint32_t{1} << 2) | (std::uint32_t{1} << 19));
+  EXPECT_FALSE(damage.Changed(3, 1)) << "a blank in another foreground does not show";
+}
+
 // A terminal blinks and draws its cursor by itself: only the cells count.
 TEST(DamageMap, OnASelfBlinkingDisplayTheCursorAndTheBlinkMarkNothing) {
   CellScreen screen;
