@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "pty_terminal.h"
 
@@ -18,6 +20,13 @@ inline constexpr milliseconds Patience = 5000ms;
 // about one idle poll after it has drawn; a key sent once it has been quiet
 // this long counts.
 inline constexpr milliseconds Settle = 100ms;
+
+// The program under test: KNOOPSPEL_BINARY in the environment (an installed
+// package, say), else the one this build made.
+inline std::string ProgramBinary() {
+  const char* chosen = std::getenv("KNOOPSPEL_BINARY");
+  return chosen != nullptr && chosen[0] != '\0' ? chosen : KNOOPSPEL_BINARY;
+}
 
 inline void ExpectTerminalRestored(const PtyTerminal& t) {
   EXPECT_EQ(SettingsDifference(t.SettingsAtStart(), t.Settings()), "");

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 Launch Program(std::vector<std::string> arguments, std::map<std::string, std::string> sound = {}) {
   Launch launch;
-  launch.binary = KNOOPSPEL_BINARY;
+  launch.binary = ProgramBinary();
   launch.arguments = std::move(arguments);
   launch.environment.merge(sound);
   launch.captureStderr = true;

@@ -32,7 +32,7 @@ constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 
 Launch Program(std::vector<std::string> arguments = {"--silent"}) {
   Launch launch;
-  launch.binary = KNOOPSPEL_BINARY;
+  launch.binary = ProgramBinary();
   launch.arguments = std::move(arguments);
   return launch;
 }
@@ -303,7 +303,7 @@ TEST(TerminalSession, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
   WAIT_FOR(shell, shell.ScreenText().find("prompt$") != std::string::npos);
   SETTLE(shell);
   const termios shellSettings = shell.Settings();
-  shell.Send(std::string(KNOOPSPEL_BINARY) + " --silent\r");
+  shell.Send(ProgramBinary() + " --silent\r");
   WAIT_FOR(shell, ShowsTitle(shell));
   SETTLE(shell);
   shell.Send(" ");
@@ -610,6 +610,31 @@ TEST(TerminalSession, AnOverlongTermIsQuotedShort) {
   EXPECT_EQ(DescribeStatus(*status), "exited with 1");
   EXPECT_LT(terminal.StderrText().size(), 200u) << terminal.StderrText();
   EXPECT_NE(terminal.StderrText().find("'qqqq"), std::string::npos) << terminal.StderrText();
+}
+
+// The line about an unknown terminal type in the language of the messages:
+// Dutch where LANGUAGE asks for it (C.UTF-8 is not "C", so LANGUAGE counts),
+// English otherwise.
+TEST(TerminalSession, AnUnknownTermIsNamedInTheLanguageOfTheMessages) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"",
+       "knoopspel: unknown terminal type 'no-such-terminal' (set TERM to your terminal, for example xterm-256color)"},
+      {"nl",
+       "knoopspel: onbekend terminaltype 'no-such-terminal' (zet TERM op het type van je terminal, bijvoorbeeld "
+       "xterm-256color)"},
+  };
+  for (const auto& [language, expected] : cases) {
+    Launch launch = Program();
+    launch.environment["TERM"] = "no-such-terminal";
+    if (!language.empty()) launch.environment["LANGUAGE"] = language;
+    launch.captureStderr = true;
+    PtyTerminal terminal(launch);
+    const std::optional<int> status = terminal.WaitForExit(Patience);
+    ASSERT_TRUE(status.has_value()) << language;
+    EXPECT_EQ(DescribeStatus(*status), "exited with 1") << language;
+    EXPECT_EQ(Lines(terminal.StderrText()), std::vector<std::string>{expected}) << language;
+    EXPECT_EQ(terminal.BytesReceived(), 0u) << language;
+  }
 }
 
 double CpuSeconds(pid_t pid) {

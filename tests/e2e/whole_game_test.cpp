@@ -46,7 +46,7 @@ const std::string End = "\x1bOF";
 
 Launch Program() {
   Launch launch;
-  launch.binary = KNOOPSPEL_BINARY;
+  launch.binary = ProgramBinary();
   launch.arguments = {"--silent"};
   return launch;
 }
