@@ -28,9 +28,6 @@ constexpr int CounterRow = 21;
 constexpr int CounterColumn = 5;
 constexpr int PromptRow = 25;
 constexpr int PromptColumn = 34;
-constexpr int RevealKey = -keys::F1;
-
-const std::string EscapeKey(1, keys::Escape);
 
 enum class Attempt { Abandoned, Wrong, Right, Revealed };
 
@@ -65,15 +62,15 @@ void ShowWords(Console& console, const Pair& pair, const std::string& answerText
 
 Attempt RunAttempt(Console& console, GameClock& clock, const Pair& pair, std::string& answerText, int& exitKey) {
   if (DiscardWaitingKeys(console)) {
-    exitKey = keys::Escape;
+    exitKey = keys::Escape.Number();
     return Attempt::Abandoned;
   }
   SetColours(console, FunnelColours());
   WriteAt(console, FieldRow, FieldRowFirstColumn, std::string(FieldRowWidth, ' '));
   const int width = static_cast<int>(answerText.size());
   AskAnswer(console, clock, answerText, FieldRow, 41 - (width + 1) / 2, width, exitKey);
-  if (exitKey == keys::Escape) return Attempt::Abandoned;
-  if (exitKey == RevealKey) {
+  if (exitKey == keys::Escape.Number()) return Attempt::Abandoned;
+  if (exitKey == keys::F1.Number()) {
     ShowReveal(console, clock, pair.common, pair.wordColumn);
     return Attempt::Revealed;
   }
@@ -106,9 +103,9 @@ void EndPrompt(Console& console) {
   console.SetColour(colour::White + colour::Blink, colour::Black);
   WriteAt(console, PromptRow, PromptColumn, "Druk op ESCAPE");
   for (;;) {
-    const std::string key = console.ReadKey();
-    if (key == EscapeKey) return;
-    if (!key.empty()) Beep(console);
+    const Key key = console.ReadKey();
+    if (key == keys::Escape) return;
+    if (!key.IsNone()) Beep(console);
   }
 }
 

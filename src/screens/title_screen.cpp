@@ -47,7 +47,7 @@ void ShowTitle(Console& console) {
   console.SetColour(colour::LightGrey, colour::Black);
 
   DiscardWaitingKeys(console);
-  while (console.ReadKey().empty()) {
+  while (console.ReadKey().IsNone()) {
   }
 }
 

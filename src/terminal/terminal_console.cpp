@@ -301,11 +301,11 @@ void TerminalConsole::HandleSignals() {
   }
 }
 
-void TerminalConsole::TakeDecoded(std::vector<DecodedKey> decoded) {
-  for (DecodedKey& key : decoded) {
+void TerminalConsole::TakeDecoded(const std::vector<DecodedKey>& decoded) {
+  for (const DecodedKey& key : decoded) {
     switch (key.kind) {
       case DecodedKey::Kind::Key:
-        AddKey(std::move(key.key));  // lost while the keyboard buffer is full
+        AddKey(key.key);  // a full keyboard buffer loses its oldest
         break;
       case DecodedKey::Kind::Interrupt: throw ProgramInterrupted(SIGINT);
       case DecodedKey::Kind::Quit: throw ProgramInterrupted(SIGQUIT);

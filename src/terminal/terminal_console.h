@@ -80,7 +80,7 @@ class TerminalConsole : public Console {
   void AwaitInput(double deadline);
   // Reads all the terminal has to give, with the time it was found empty.
   void ReadWaiting();
-  void TakeDecoded(std::vector<DecodedKey> decoded);
+  void TakeDecoded(const std::vector<DecodedKey>& decoded);
   void HandleSignals();
   bool LargeEnough() const;
   // Writes all of `bytes`, waiting for the terminal as long as it takes, but

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <utility>
 
+#include "console/browser_keys.h"
 #include "console/cp437.h"
-#include "console/keys.h"
 
 // The page's side, in web_library.js.
 extern "C" {
 void knoopspel_show(const std::uint8_t* rgba, const int* rectangles, int count);
-int knoopspel_next_key();
 void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
@@ -23,9 +22,7 @@ namespace knoopspel {
 
 namespace {
 
-constexpr int ExtendedKey = 0x200000;
-
-WebConsole* ConsoleForTests = nullptr;
+WebConsole* PageConsole = nullptr;
 
 }  // namespace
 
@@ -33,7 +30,7 @@ WebConsole* ConsoleForTests = nullptr;
 WebConsole::WebConsole(const WebOptions& options)
     : options_(options), pixels_(ImagePixels, TextModePalette[0]), rgba_(ImagePixels * 4) {
   damage_.Assume(CellScreen{}, BlinkPhase{});
-  ConsoleForTests = this;
+  PageConsole = this;
 }
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
@@ -100,24 +97,14 @@ void WebConsole::Draw() {
   if (!dirty_.empty()) knoopspel_show(rgba_.data(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
 }
 
-void WebConsole::TakeKeys() {
-  for (int code = knoopspel_next_key(); code >= 0; code = knoopspel_next_key()) {
-    if (code >= ExtendedKey) {
-      AddKey(keys::Extended(static_cast<std::uint8_t>(code - ExtendedKey)));
-    } else if (code < 32 || code == 127) {
-      AddKey(std::string(1, static_cast<char>(code)));
-    } else if (const auto glyph = cp437::FromUnicode(static_cast<char32_t>(code))) {
-      AddKey(std::string(1, static_cast<char>(*glyph)));
-    }
-    // A character that code page 437 does not have is no key of the game's.
-  }
+void WebConsole::Press(Key key) {
+  if (!ended_) AddKey(key);
 }
 
 // Nothing the caller can see changes before a key comes, a blinking cell
 // turns, or (when it reads the clock) the clock's next tick, so an empty
 // poll that may wait sleeps until the first of these.
 void WebConsole::GatherKeys(PollWait wait) {
-  TakeKeys();
   if (wait == PollWait::Never || HasKeys()) return;
   const double now = Now();
   double until = wait == PollWait::UntilKeyOrReading ? now + ticks::UntilNextReading(knoopspel_clock()) : -1;
@@ -127,7 +114,6 @@ void WebConsole::GatherKeys(PollWait wait) {
   }
   knoopspel_wait(until < 0 ? -1 : std::max(0.0, (until - now) * 1000.0), 1);
   RedrawIfBlinked();
-  TakeKeys();
 }
 
 void WebConsole::PauseUntil(double until) {
@@ -139,7 +125,7 @@ void WebConsole::PauseUntil(double until) {
   }
 }
 
-// Keys typed meanwhile stay queued, in order, on the page until the next poll.
+// Keys typed meanwhile go into the keyboard buffer, in order.
 void WebConsole::Sleep(double seconds) { PauseUntil(Now() + seconds); }
 
 void WebConsole::QueueTone(double frequency, double ticks) {
@@ -166,9 +152,23 @@ void WebConsole::WaitForTones() {
 
 double WebConsole::ReadClock() { return ticks::ClockReading(knoopspel_clock()); }
 
-void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
+void WebConsole::AwaitRestart() {
+  ended_ = true;
+  knoopspel_await_restart();
+  ended_ = false;
+}
 
 }  // namespace knoopspel
+
+// The page's pressKey: a key as the browser names it, with Shift, Ctrl and
+// Alt held or not. Returns the key's signed number (Key::Number), 0 for a
+// key the game has no use for.
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_press_key(const char* name, int shift, int ctrl, int alt) {
+  using namespace knoopspel;
+  const Key key = KeyFromBrowser(name, KeyModifiers{shift != 0, ctrl != 0, alt != 0});
+  if (!key.IsNone() && PageConsole != nullptr) PageConsole->Press(key);
+  return key.Number();
+}
 
 // What the page's tests read, on demand only: nothing of it is made while
 // the game runs. Each is null (or 0) before the console exists.
@@ -184,9 +184,9 @@ std::string TestText;
 // shows, as RGBA bytes.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
   using namespace knoopspel;
-  if (ConsoleForTests == nullptr) return nullptr;
+  if (PageConsole == nullptr) return nullptr;
   std::vector<std::uint32_t> pixels(ImagePixels);
-  RenderScreen(ConsoleForTests->Presented(), ConsoleForTests->IsMonochrome(), ConsoleForTests->PhaseShown(),
+  RenderScreen(PageConsole->Presented(), PageConsole->IsMonochrome(), PageConsole->PhaseShown(),
                pixels.data());
   TestImage.resize(ImagePixels * 4);
   ToRgbaBytes(pixels.data(), pixels.size(), TestImage.data());
@@ -196,12 +196,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
 // The presented rows as UTF-8 text, one line each.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_screen_text() {
   using namespace knoopspel;
-  if (ConsoleForTests == nullptr) return nullptr;
+  if (PageConsole == nullptr) return nullptr;
   TestText.clear();
   for (int row = 1; row <= CellScreen::Rows; ++row) {
     if (row > 1) TestText += '\n';
     for (int column = 1; column <= CellScreen::Columns; ++column)
-      TestText += cp437::Utf8(cp437::ToUnicode(ConsoleForTests->Presented().At(row, column).glyph));
+      TestText += cp437::Utf8(cp437::ToUnicode(PageConsole->Presented().At(row, column).glyph));
   }
   return TestText.c_str();
 }
@@ -209,11 +209,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_screen_text() {
 // Each presented cell's foreground and background, row by row.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_screen_colours() {
   using namespace knoopspel;
-  if (ConsoleForTests == nullptr) return nullptr;
+  if (PageConsole == nullptr) return nullptr;
   TestColours.clear();
   for (int row = 1; row <= CellScreen::Rows; ++row)
     for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = ConsoleForTests->Presented().At(row, column);
+      const Cell& cell = PageConsole->Presented().At(row, column);
       TestColours.push_back(cell.foreground);
       TestColours.push_back(cell.background);
     }
@@ -222,12 +222,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_screen_colours() {
 
 // The presented cursor: row * 256 + column, plus 65536 when it shows.
 extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_screen_cursor() {
-  if (knoopspel::ConsoleForTests == nullptr) return 0;
-  const knoopspel::CellScreen& screen = knoopspel::ConsoleForTests->Presented();
+  if (knoopspel::PageConsole == nullptr) return 0;
+  const knoopspel::CellScreen& screen = knoopspel::PageConsole->Presented();
   return (screen.CursorVisible() ? 65536 : 0) + screen.CursorRow() * 256 + screen.CursorColumn();
 }
 
 // Page milliseconds of the last present that changed a cell.
 extern "C" EMSCRIPTEN_KEEPALIVE double knoopspel_presented_at() {
-  return knoopspel::ConsoleForTests != nullptr ? knoopspel::ConsoleForTests->LastChangeAt() : 0;
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->LastChangeAt() : 0;
 }

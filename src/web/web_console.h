@@ -1,6 +1,6 @@
 #pragma once
 // The console in a browser tab: the cells drawn by the text-mode renderer
-// onto the page's canvas, keys from the page's keydown events, tones as a
+// onto the page's canvas, keys from the page's pressKey, tones as a
 // schedule of square waves in the page's audio, the clock from the date.
 // Every wait yields to the browser (Asyncify), so the screens' blocking
 // loops run unchanged.
@@ -29,6 +29,10 @@ class WebConsole : public Console {
   // After the program's end: waits for the key or click that starts it again.
   void AwaitRestart();
 
+  // A key from the page, straight into the keyboard buffer; dropped after
+  // the program's end, where the page takes keys for a new start.
+  void Press(Key key);
+
   // The cells last presented and the blink phase the canvas shows them in.
   const CellScreen& Presented() const { return damage_.Shown(); }
   BlinkPhase PhaseShown() const { return damage_.ShownPhase(); }
@@ -51,9 +55,8 @@ class WebConsole : public Console {
  private:
   // Page time in seconds (monotonic).
   static double Now();
-  void TakeKeys();
   // Waits until `until` (page seconds), redrawing at every blink change;
-  // keys typed meanwhile wait on the page.
+  // keys typed meanwhile go into the keyboard buffer.
   void PauseUntil(double until);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
@@ -62,6 +65,7 @@ class WebConsole : public Console {
   void Draw();
 
   WebOptions options_;
+  bool ended_ = false;
   DamageMap damage_;  // what the canvas shows: the cells last presented, in a blink phase
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
   std::uint32_t rowsChanged_ = 0;

@@ -251,7 +251,7 @@ void WindowConsole::Handle(const SDL_Event& event) {
         swallowText_ = false;
         break;
       }
-      for (std::string& key : KeysFromText(event.text.text)) AddKey(std::move(key));
+      for (const Key key : KeysFromText(event.text.text)) AddKey(key);
       break;
     default: break;
   }

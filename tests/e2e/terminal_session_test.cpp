@@ -496,6 +496,17 @@ TEST(TerminalKeys, AFloodOfKeysIsAnsweredAgainWithinSeconds) {
   EXPECT_TRUE(back) << "still deaf 8 s after the paste\n" << terminal.ScreenText();
 }
 
+// One write of fifteen wrong keys and "9": the keyboard buffer, full, loses
+// its oldest key for the "9", which ends the program.
+TEST(TerminalKeys, TheLastKeyOfABurstGetsIntoAFullBuffer) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " ", ShowsMenu);
+  terminal.Send(std::string(KeyBufferPlaces, 'x') + "9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+}
+
 TEST(TerminalKeys, CtrlAEndsTheTitle) {
   PtyTerminal terminal(Program());
   GoTo(terminal, "", AtTitle);

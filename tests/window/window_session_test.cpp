@@ -218,13 +218,13 @@ class WindowSession : public ::testing::Test {
   pid_t xvfb_ = 0, game_ = 0;
 };
 
-// The screens the virtual console shows for the same keys.
-std::vector<CellScreen> VirtualScreens(const std::vector<std::string>& keys) {
+// The screens the virtual console shows for the same keys, one character each.
+std::vector<CellScreen> VirtualScreens(const std::string& keys) {
   std::vector<CellScreen> screens;
   VirtualConsole console;
   double at = 1.0;
-  for (const std::string& key : keys) console.PressKey(key, at += 1.0);
-  console.PressKey("9", at += 1.0);
+  for (const char key : keys) console.PressKey(key, at += 1.0);
+  console.PressKey('9', at += 1.0);
   double next = 1.5;
   console.onPresent = [&](const CellScreen& screen) {
     if (console.Elapsed() >= next) {
@@ -243,7 +243,7 @@ std::string Trim(const std::string& text) {
 
 TEST_F(WindowSession, TitleMenuInstructionsAGameF1EscAndNine) {
   Start();
-  const auto expected = VirtualScreens({"t", "2", "\x1b"});  // title, menu, instructions, menu
+  const auto expected = VirtualScreens("t2\x1b");  // title, menu, instructions, menu
   ASSERT_GE(expected.size(), 4u);
 
   std::this_thread::sleep_for(500ms);
