@@ -1,14 +1,12 @@
 #include "game/answer_field.h"
 
 #include "console/keys.h"
+#include "game/game_colours.h"
 #include "game/game_screen.h"
 
 namespace knoopspel {
 
 namespace {
-
-constexpr int FieldForeground = 0;  // black
-constexpr int FieldBackground = 7;  // light grey
 
 // One call's editing state. The insertion point p counts cells from 1.
 class Field {
@@ -44,7 +42,7 @@ class Field {
       const long long before = clock_.TotalTime;
       clock_.AdvanceClock();
       if (clock_.TotalTime != before) {
-        console_.SetColour(FieldForeground, FieldBackground);
+        SetColours(console_, ReverseColours);
         ShowInsertionPoint();
       }
       if (const Key key = console_.ReadKey(); !key.IsNone()) return UpperCased(key).Number();
@@ -156,7 +154,7 @@ void EnterAnswer(Console& console, GameClock& clock, int row, int column, int wi
 }
 
 void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width, int& exitKey) {
-  console.SetColour(FieldForeground, FieldBackground);
+  SetColours(console, ReverseColours);
   EnterAnswer(console, clock, row, column, width, text, exitKey, ExitOnF1);
 }
 

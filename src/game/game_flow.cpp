@@ -20,14 +20,12 @@ namespace knoopspel {
 namespace {
 
 constexpr int BoxRow = 7;
-constexpr int BoxColumn = 22;
 constexpr int BoxWidth = 37;
-constexpr int FieldRowFirstColumn = 26;
-constexpr int FieldRowWidth = 29;
-constexpr int CounterRow = 21;
+constexpr int BoxColumn = CentredColumn(BoxWidth);
+constexpr int FieldRowWidth = 29;  // the funnel's open interior on the field's row
+constexpr int FieldRowFirstColumn = CentredColumn(FieldRowWidth);
 constexpr int CounterColumn = 5;
 constexpr int PromptRow = 25;
-constexpr int PromptColumn = 34;
 
 enum class Attempt { Abandoned, Wrong, Right, Revealed };
 
@@ -39,7 +37,7 @@ struct Pair {
 };
 
 void ShowPairNumber(Console& console, int pairNumber) {
-  console.SetColour(colour::Yellow, colour::Black);
+  SetColours(console, CounterColours);
   WriteAt(console, CounterRow, CounterColumn, "Woord.....:");
   console.WriteNumber(pairNumber);
 }
@@ -68,7 +66,7 @@ Attempt RunAttempt(Console& console, GameClock& clock, const Pair& pair, std::st
   SetColours(console, FunnelColours());
   WriteAt(console, FieldRow, FieldRowFirstColumn, std::string(FieldRowWidth, ' '));
   const int width = static_cast<int>(answerText.size());
-  AskAnswer(console, clock, answerText, FieldRow, 41 - (width + 1) / 2, width, exitKey);
+  AskAnswer(console, clock, answerText, FieldRow, CentredColumn(width), width, exitKey);
   if (exitKey == keys::Escape.Number()) return Attempt::Abandoned;
   if (exitKey == keys::F1.Number()) {
     ShowReveal(console, clock, pair.common, pair.wordColumn);
@@ -101,7 +99,7 @@ bool PlayPair(Console& console, GameClock& clock, const Pair& pair, int& exitKey
 // The blinking prompt waits for ESC; the clock stands still meanwhile.
 void EndPrompt(Console& console) {
   console.SetColour(colour::White + colour::Blink, colour::Black);
-  WriteAt(console, PromptRow, PromptColumn, "Druk op ESCAPE");
+  WriteCentred(console, PromptRow, "Druk op ESCAPE");
   for (;;) {
     const Key key = console.ReadKey();
     if (key == keys::Escape) return;
@@ -114,7 +112,7 @@ void EndPrompt(Console& console) {
 int DrawCombination(Console& console, int comboCount, const UsedComboTable& usedCombos) {
   for (;;) {
     const int comboNumber = 1 + static_cast<int>(std::floor(comboCount * console.Random()));
-    if (std::find(usedCombos.begin() + 1, usedCombos.end(), comboNumber) == usedCombos.end()) return comboNumber;
+    if (std::find(usedCombos.begin(), usedCombos.end(), comboNumber) == usedCombos.end()) return comboNumber;
   }
 }
 
@@ -127,11 +125,11 @@ void PlayGame(Console& console, const WordTable& words) {
   int exitKey = 0;
   for (int pairNumber = 1; pairNumber <= PairsPerGame; ++pairNumber) {
     const int comboNumber = DrawCombination(console, words.ComboCount, usedCombos);
-    usedCombos[pairNumber] = comboNumber;
+    usedCombos[pairNumber - 1] = comboNumber;
     ShowPairNumber(console, pairNumber);
     const auto& row = words.cells[comboNumber];
     const int commonLength = static_cast<int>(row[CommonColumn].size());
-    const Pair pair{row[PrefixColumn], row[CommonColumn], row[SuffixColumn], 41 - (commonLength + 1) / 2};
+    const Pair pair{row[PrefixColumn], row[CommonColumn], row[SuffixColumn], CentredColumn(commonLength)};
     if (!PlayPair(console, clock, pair, exitKey)) return;
   }
   EndPrompt(console);

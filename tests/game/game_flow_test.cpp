@@ -395,7 +395,7 @@ TEST(GameFlow, ManyGamesDrawTenDifferentRowsUniformly) {
 TEST(GameFlow, DrawNeverRepeatsAUsedRow) {
   VirtualConsole console;
   UsedComboTable used{};
-  for (int k = 1; k <= 9; ++k) used[k] = k;
+  for (int k = 1; k <= 9; ++k) used[k - 1] = k;
   for (int draw = 0; draw < 200; ++draw) EXPECT_EQ(DrawCombination(console, 10, used), 10);
 }
 
