@@ -186,8 +186,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
   using namespace knoopspel;
   if (PageConsole == nullptr) return nullptr;
   std::vector<std::uint32_t> pixels(ImagePixels);
-  RenderScreen(PageConsole->Presented(), PageConsole->IsMonochrome(), PageConsole->PhaseShown(),
-               pixels.data());
+  RenderScreen(PageConsole->Presented(), PageConsole->IsMonochrome(), PageConsole->PhaseShown(), pixels.data());
   TestImage.resize(ImagePixels * 4);
   ToRgbaBytes(pixels.data(), pixels.size(), TestImage.data());
   return TestImage.data();
