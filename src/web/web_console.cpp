@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/browser_keys.h"
+#include "console/colours.h"
 #include "console/cp437.h"
 
 // The page's side, in web_library.js.
@@ -16,6 +17,7 @@ void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
 void knoopspel_await_restart();
+void knoopspel_rows_presented(std::uint32_t rowMask);
 }
 
 namespace knoopspel {
@@ -44,8 +46,10 @@ void WebConsole::Present() {
   blinks_ = ScreenBlinks(screen_);
   damage_.Update(screen_, BlinkPhaseAt(Now()));
   rowsChanged_ = damage_.RowsWithNewCells();
-  if (rowsChanged_ != 0) lastChangeAt_ = emscripten_get_now();
   Draw();
+  if (rowsChanged_ == 0) return;
+  lastChangeAt_ = emscripten_get_now();
+  knoopspel_rows_presented(rowsChanged_);
 }
 
 void WebConsole::RedrawIfBlinked() {
@@ -95,6 +99,24 @@ void WebConsole::Draw() {
   }
   closeRectangle(CellScreen::Rows + 1);
   if (!dirty_.empty()) knoopspel_show(rgba_.data(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
+}
+
+const char* WebConsole::RowText(int row) {
+  rowText_.clear();
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    rowText_ += cp437::Utf8(cp437::ToUnicode(Presented().At(row, column).glyph));
+  return rowText_.c_str();
+}
+
+int WebConsole::CursorPlace() const {
+  const CellScreen& presented = Presented();
+  return presented.CursorVisible() ? presented.CursorRow() * 256 + presented.CursorColumn() : 0;
+}
+
+bool WebConsole::RowBlinks(int row) const {
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    if (Presented().At(row, column).foreground >= colour::Blink) return true;
+  return false;
 }
 
 void WebConsole::Press(Key key) {
@@ -170,13 +192,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_press_key(const char* name, int sh
   return key.Number();
 }
 
+// The presented screen as text for the page's screen reader; rows 1-25.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_row_text(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return "";
+  return knoopspel::PageConsole->RowText(row);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_cursor() {
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->CursorPlace() : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_row_blinks(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return 0;
+  return knoopspel::PageConsole->RowBlinks(row) ? 1 : 0;
+}
+
 // What the page's tests read, on demand only: nothing of it is made while
 // the game runs. Each is null (or 0) before the console exists.
 namespace {
 
 std::vector<std::uint8_t> TestImage;
 std::vector<std::uint8_t> TestColours;
-std::string TestText;
 
 }  // namespace
 
@@ -192,19 +228,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
   return TestImage.data();
 }
 
-// The presented rows as UTF-8 text, one line each.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_screen_text() {
-  using namespace knoopspel;
-  if (PageConsole == nullptr) return nullptr;
-  TestText.clear();
-  for (int row = 1; row <= CellScreen::Rows; ++row) {
-    if (row > 1) TestText += '\n';
-    for (int column = 1; column <= CellScreen::Columns; ++column)
-      TestText += cp437::Utf8(cp437::ToUnicode(PageConsole->Presented().At(row, column).glyph));
-  }
-  return TestText.c_str();
-}
-
 // Each presented cell's foreground and background, row by row.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_screen_colours() {
   using namespace knoopspel;
@@ -217,13 +240,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_screen_colours() {
       TestColours.push_back(cell.background);
     }
   return TestColours.data();
-}
-
-// The presented cursor: row * 256 + column, plus 65536 when it shows.
-extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_screen_cursor() {
-  if (knoopspel::PageConsole == nullptr) return 0;
-  const knoopspel::CellScreen& screen = knoopspel::PageConsole->Presented();
-  return (screen.CursorVisible() ? 65536 : 0) + screen.CursorRow() * 256 + screen.CursorColumn();
 }
 
 // Page milliseconds of the last present that changed a cell.

@@ -41,6 +41,13 @@ class WebConsole : public Console {
   // Page milliseconds of the last present that changed a cell.
   double LastChangeAt() const { return lastChangeAt_; }
 
+  // The presented screen for the page's screen reader: a row (1-25) as
+  // NUL-terminated UTF-8, valid until the next call; the cursor as
+  // row * 256 + column, or 0 while it is hidden; whether a row blinks.
+  const char* RowText(int row);
+  int CursorPlace() const;
+  bool RowBlinks(int row) const;
+
  protected:
   void Present() override;
   // A poll that may wait yields to the browser until a key comes, a blink
@@ -74,8 +81,9 @@ class WebConsole : public Console {
   std::vector<std::uint32_t> pixels_;  // the canvas's picture
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put
-  double queueEnd_ = 0;                // page seconds at which the last queued tone ends
-  std::deque<double> queuedEnds_;      // end times of the tones still queued
+  std::string rowText_;
+  double queueEnd_ = 0;            // page seconds at which the last queued tone ends
+  std::deque<double> queuedEnds_;  // end times of the tones still queued
 };
 
 }  // namespace knoopspel

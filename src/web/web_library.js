@@ -3,6 +3,7 @@
 // through Asyncify, so the game's blocking loops yield to the browser.
 mergeInto(LibraryManager.library, {
   $KnoopspelPage__postset: 'KnoopspelPage.setUp();',
+  $KnoopspelPage__deps: ['$KnoopspelReader'],
   $KnoopspelPage: {
     ImageWidth: 640,
     ImageHeight: 400,
@@ -35,16 +36,18 @@ mergeInto(LibraryManager.library, {
       };
       page.test = {
         get rows() {
-          var text = exported('screen_text'), at = text && text();
-          return at ? UTF8ToString(at).split('\n') : [];
+          var rowText = exported('row_text'), rows = [];
+          for (var row = 1; rowText && row <= 25; ++row) rows.push(UTF8ToString(rowText(row)));
+          return rows;
         },
         get colours() {
           var colours = exported('screen_colours'), at = colours && colours();
           return at ? Array.from(HEAPU8.subarray(at, at + 80 * 25 * 2)) : null;
         },
+        // Where the cursor shows; row and column 0 while it is hidden.
         get cursor() {
-          var cursor = exported('screen_cursor'), packed = cursor ? cursor() : 0;
-          return packed ? { row: (packed >> 8) & 255, column: packed & 255, visible: packed >= 65536 } : null;
+          var cursor = exported('cursor'), place = cursor ? cursor() : 0;
+          return { row: place >> 8, column: place & 255, visible: place !== 0 };
         },
         get presentedAt() {
           var at = exported('presented_at');
@@ -118,6 +121,7 @@ mergeInto(LibraryManager.library, {
 
     onKeyDown: function(event) {
       var page = KnoopspelPage;
+      if (KnoopspelReader.takeKey(event)) return;  // the screen reader's own keys
       page.startAudio();
       if (event.isComposing) return;
       var code = page.pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey);
@@ -280,6 +284,7 @@ mergeInto(LibraryManager.library, {
       page.test.ended = true;
       page.restartWanted = false;
       page.notice.hidden = false;
+      KnoopspelReader.offer(page.notice.textContent);
       page.wakeUp = function() {
         if (!page.restartWanted) return;
         page.ended = false;

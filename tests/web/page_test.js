@@ -8,7 +8,10 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
-const { Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes } = require('./page.js');
+const {
+  Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable, commonPart, waitForField,
+  press, elapsedTime,
+} = require('./page.js');
 
 const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
@@ -55,39 +58,9 @@ for (const mono of [false, true]) {
   });
 }
 
-// The shared part of the pair on the screen, from the word table the page
-// was built with: the prefix before the dots on row 9, the suffix after them
-// on row 11.
-function commonPart(rows, words) {
-  const inner = (row) => rows[row].slice(22, 57).trim();
-  const prefix = inner(8).replace(/\.+$/, '');
-  const dots = /\.+/.exec(inner(8))[0].length;
-  const suffix = inner(10).replace(/^\.+/, '');
-  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
-  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
-  return matches[0][1];
-}
-
-const pairNumber = (rows) => Number(rows[20].slice(15, 21).trim());
-const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
-
-// Waits until the answer field of pair `pair` takes keys: its cursor is
-// shown on row 17 and no message stands in the slot.
-async function waitForField(page, pair) {
-  await waitFor(page, (n) => {
-    const t = window.knoopspelTest;
-    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
-           !/GOED|FOUT/.test(t.rows[19]);
-  }, pair, `the answer field of pair ${pair}`);
-}
-
-async function press(page, ...keys) {
-  for (const key of keys) await page.keyboard.press(key, { delay: 10 });
-}
-
 test('a whole game played with real keys, ESC at a pause, "9" and the restart', { timeout: 180000 }, async () => {
   const page = await openTitle(browser, server);
-  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  const words = await wordTable(page);
   assert.equal(words.length > 100, true);
 
   await press(page, 'Space');
@@ -345,7 +318,7 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   assert.equal(beep.peak > 0.2 && beep.peak < 0.35, true, `the beep peaks at ${beep.peak}`);
 
   // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
-  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  const words = await wordTable(page);
   await press(page, '1');
   await waitForField(page, 1);
   const answer = commonPart((await screen(page)).rows, words);
