@@ -4,8 +4,8 @@
 
 #include "console/colours.h"
 #include "console/cp437.h"
+#include "console/mono_display.h"
 #include "screens/shade_lines.h"
-#include "shell/mono_display.h"
 
 namespace knoopspel {
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/keys.h"
 #include "virtual/virtual_console.h"
@@ -92,17 +93,20 @@ TEST(KeyBuffer, HoldsFifteenKeysAndLosesTheRestUntilThereIsRoom) {
 class PollRecorder : public Console {
  public:
   // One letter per poll: n must not wait, w may wait for a key, t for a key
-  // or the clock's next reading.
+  // or a time (the longest wait of each t in `timedWaits`).
   std::string mayWait;
+  std::vector<double> timedWaits;
   std::string keys;  // keys to hand out, one per poll, ' ' for none
+  double timeOfDay = 0;
 
   bool IsMonochrome() const override { return false; }
 
  protected:
   void Present() override {}
-  double ReadClock() override { return 0; }
-  void GatherKeys(PollWait wait) override {
-    mayWait += wait == PollWait::Never ? 'n' : wait == PollWait::UntilKey ? 'w' : 't';
+  double TimeOfDay() override { return timeOfDay; }
+  void GatherKeys(double longestWait) override {
+    mayWait += longestWait == 0 ? 'n' : longestWait == UntilKey ? 'w' : 't';
+    if (mayWait.back() == 't') timedWaits.push_back(longestWait);
     if (!keys.empty()) {
       if (keys[0] != ' ') AddKey(std::string(1, keys[0]));
       keys.erase(0, 1);
