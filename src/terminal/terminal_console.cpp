@@ -296,7 +296,13 @@ void TerminalConsole::HandleSignals() {
       case terminal_signals::Pending::None: return;
       case terminal_signals::Pending::Interrupt: throw ProgramInterrupted(signalNumber);
       case terminal_signals::Pending::Suspend: Suspend(); break;
-      case terminal_signals::Pending::Continue: Resume(); break;
+      case terminal_signals::Pending::Continue:
+        // Stopped from outside, the program never gave the terminal back:
+        // it does so now, as Ctrl+Z would have, so that the terminal's own
+        // state (what it saved on entering our screen) is the shell's again.
+        LeaveScreen(false);
+        Resume();
+        break;
       case terminal_signals::Pending::Resize: Resize(); break;
     }
   }

@@ -437,6 +437,37 @@ void GoTo(PtyTerminal& terminal, const std::string& keys, bool (*arrived)(const 
   SETTLE(terminal);
 }
 
+// A stop from outside (kill -STOP, a debugger, a process manager) gives
+// the program no chance to give the terminal back. Meanwhile the shell puts
+// its own settings back and writes on the screen; on SIGCONT the program
+// takes the terminal again, as after Ctrl+Z: its settings, its screen.
+TEST(TerminalSignals, AStopFromOutsideThenContinueTakesTheTerminalBack) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " ", ShowsMenu);
+  const termios programSettings = terminal.Settings();
+  terminal.Signal(SIGSTOP);
+  WAIT_FOR(terminal, terminal.Stopped());
+  terminal.SetSettings(terminal.SettingsAtStart());
+  terminal.WriteAsAnotherProgram("\x1b[H\x1b[2J\r\n[1]+  Stopped    knoopspel\r\nprompt$ ");
+  WAIT_FOR(terminal, terminal.RowText(3).find("prompt$") != std::string::npos);
+
+  terminal.Signal(SIGCONT);
+  WAIT_FOR(terminal, ShowsMenu(terminal) && terminal.RowText(3).find("prompt$") == std::string::npos);
+  EXPECT_EQ(SettingsDifference(programSettings, terminal.Settings()), "");
+  SETTLE(terminal);
+  terminal.Send("2");
+  WAIT_FOR(terminal, ShowsInstructions(terminal));
+  SETTLE(terminal);
+  terminal.Send("\x1b");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  SETTLE(terminal);
+  terminal.Send("9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  ExpectTerminalRestored(terminal);
+}
+
 // The screen stays where it is for `length`, while the program reads on.
 void ExpectStays(PtyTerminal& terminal, bool (*shown)(const PtyTerminal&), milliseconds length) {
   const Clock::time_point end = Clock::now() + length;
