@@ -437,6 +437,23 @@ void GoTo(PtyTerminal& terminal, const std::string& keys, bool (*arrived)(const 
   SETTLE(terminal);
 }
 
+// The screen stays where it is for `length`, while the program reads on.
+void ExpectStays(PtyTerminal& terminal, bool (*shown)(const PtyTerminal&), milliseconds length) {
+  const Clock::time_point end = Clock::now() + length;
+  while (Clock::now() < end) {
+    terminal.Pump(10ms);
+    ASSERT_TRUE(shown(terminal)) << terminal.ScreenText();
+  }
+}
+
+void EndFromTheMenu(PtyTerminal& terminal) {
+  SETTLE(terminal);
+  terminal.Send("9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+}
+
 // A stop from outside (kill -STOP, a debugger, a process manager) gives
 // the program no chance to give the terminal back. Meanwhile the shell puts
 // its own settings back and writes on the screen; on SIGCONT the program
@@ -454,35 +471,8 @@ TEST(TerminalSignals, AStopFromOutsideThenContinueTakesTheTerminalBack) {
   terminal.Signal(SIGCONT);
   WAIT_FOR(terminal, ShowsMenu(terminal) && terminal.RowText(3).find("prompt$") == std::string::npos);
   EXPECT_EQ(SettingsDifference(programSettings, terminal.Settings()), "");
-  SETTLE(terminal);
-  terminal.Send("2");
-  WAIT_FOR(terminal, ShowsInstructions(terminal));
-  SETTLE(terminal);
-  terminal.Send("\x1b");
-  WAIT_FOR(terminal, ShowsMenu(terminal));
-  SETTLE(terminal);
-  terminal.Send("9");
-  const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  EndFromTheMenu(terminal);
   ExpectTerminalRestored(terminal);
-}
-
-// The screen stays where it is for `length`, while the program reads on.
-void ExpectStays(PtyTerminal& terminal, bool (*shown)(const PtyTerminal&), milliseconds length) {
-  const Clock::time_point end = Clock::now() + length;
-  while (Clock::now() < end) {
-    terminal.Pump(10ms);
-    ASSERT_TRUE(shown(terminal)) << terminal.ScreenText();
-  }
-}
-
-void EndFromTheMenu(PtyTerminal& terminal) {
-  SETTLE(terminal);
-  terminal.Send("9");
-  const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
-  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
 }
 
 TEST(TerminalKeys, ASequenceSplitOverTwoWritesIsOneKey) {
