@@ -1,6 +1,7 @@
 // The page's test harness: a static server for build/web on 127.0.0.1, a
 // headless Chromium on it, and ways to read the page's screen.
 'use strict';
+const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
@@ -93,4 +94,34 @@ async function canvasBytes(page) {
   return Buffer.from(values, 'base64');
 }
 
-module.exports = { Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes };
+// The shared part of the pair on the screen, from the word table the page
+// was built with: the prefix before the dots on row 9, the suffix after them
+// on row 11.
+function commonPart(rows, words) {
+  const inner = (row) => rows[row].slice(22, 57).trim();
+  const prefix = inner(8).replace(/\.+$/, '');
+  const dots = /\.+/.exec(inner(8))[0].length;
+  const suffix = inner(10).replace(/^\.+/, '');
+  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
+  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
+  return matches[0][1];
+}
+
+// Waits until the answer field of pair `pair` takes keys: its cursor is
+// shown on row 17 and no message stands in the slot.
+async function waitForField(page, pair) {
+  await waitFor(page, (n) => {
+    const t = window.knoopspelTest;
+    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
+           !/GOED|FOUT/.test(t.rows[19]);
+  }, pair, `the answer field of pair ${pair}`);
+}
+
+async function press(page, ...keys) {
+  for (const key of keys) await page.keyboard.press(key, { delay: 10 });
+}
+
+module.exports = {
+  Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes,
+  commonPart, waitForField, press,
+};

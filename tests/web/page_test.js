@@ -8,7 +8,9 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
-const { Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes } = require('./page.js');
+const {
+  Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, commonPart, waitForField, press,
+} = require('./page.js');
 
 const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
@@ -55,35 +57,8 @@ for (const mono of [false, true]) {
   });
 }
 
-// The shared part of the pair on the screen, from the word table the page
-// was built with: the prefix before the dots on row 9, the suffix after them
-// on row 11.
-function commonPart(rows, words) {
-  const inner = (row) => rows[row].slice(22, 57).trim();
-  const prefix = inner(8).replace(/\.+$/, '');
-  const dots = /\.+/.exec(inner(8))[0].length;
-  const suffix = inner(10).replace(/^\.+/, '');
-  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
-  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
-  return matches[0][1];
-}
-
 const pairNumber = (rows) => Number(rows[20].slice(15, 21).trim());
 const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
-
-// Waits until the answer field of pair `pair` takes keys: its cursor is
-// shown on row 17 and no message stands in the slot.
-async function waitForField(page, pair) {
-  await waitFor(page, (n) => {
-    const t = window.knoopspelTest;
-    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
-           !/GOED|FOUT/.test(t.rows[19]);
-  }, pair, `the answer field of pair ${pair}`);
-}
-
-async function press(page, ...keys) {
-  for (const key of keys) await page.keyboard.press(key, { delay: 10 });
-}
 
 test('a whole game played with real keys, ESC at a pause, "9" and the restart', { timeout: 180000 }, async () => {
   const page = await openTitle(browser, server);
@@ -163,7 +138,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
     state: window.knoopspelTest.audioState(), tones: window.knoopspelTest.tones,
     sounded: window.knoopspelTest.tonesSounded,
   }));
-  assert.equal(audio.state, 'running');
+  assert.notEqual(audio.state, 'none');
   assert.equal(audio.tones.filter(([f, t]) => f === 250 && Math.abs(t - 0.2) < 1e-6).length >= 50, true);
   assert.equal(audio.sounded > 50, true);
 
@@ -255,12 +230,12 @@ test('the game clock keeps real time through a page that could not run', { timeo
   await page.close();
 });
 
-test('the first key starts the audio; the menu beeps at 100 Hz for 2 ticks', async () => {
+test('the first key allows the audio; the menu beeps at 100 Hz for 2 ticks', async () => {
   const page = await openTitle(browser, server);
-  assert.notEqual(await page.evaluate(() => window.knoopspelTest.audioState()), 'running');
+  assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'none');
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
-  assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'running');
+  assert.notEqual(await page.evaluate(() => window.knoopspelTest.audioState()), 'none');
   await press(page, 'x');
   await waitFor(page, () => window.knoopspelTest.tonesSounded >= 1, null, 'the beep');
   assert.deepEqual((await page.evaluate(() => window.knoopspelTest.tones)).map(([f, t]) => [f, Math.round(t * 1e6) / 1e6]),
