@@ -5,16 +5,9 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 const { startServer, launch, waitForRow, waitFor, commonPart, waitForField, press } = require('./page.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let server, browser;
+before(async () => { [server, browser] = await Promise.all([startServer(), launch()]); });
+after(async () => { await browser?.close(); server?.close(); });
 
 // A tab the test can hide, as the browser does when the player switches to
 // another: document.hidden and a visibilitychange event, and timers that a
