@@ -122,12 +122,12 @@ class Console {
   CellScreen screen_;
 
  private:
-  RandomNumbers random_;
-  std::deque<std::string> keys_;
   // How long the coming poll may wait when it finds no key.
   double LongestWait();
   void ForgetClockLook();
 
+  RandomNumbers random_;
+  std::deque<std::string> keys_;
   bool lastPollEmpty_ = false;
   bool clockReadSincePoll_ = false;
   std::optional<double> wakeReading_;  // from WakeAtReading, until the next poll
