@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "console/keys.h"
-
 namespace knoopspel {
 
 void CheckTone(double frequency, double ticks) {
@@ -12,14 +10,14 @@ void CheckTone(double frequency, double ticks) {
   if (!(ticks >= 0 && ticks <= LongestToneTicks)) throw std::out_of_range("tone length outside 0-65535 ticks");
 }
 
-std::string Console::ReadKey() {
+Key Console::ReadKey() {
   Present();
   const double longestWait = lastPollEmpty_ ? LongestWait() : 0;
   ForgetClockLook();
   GatherKeys(longestWait);
   lastPollEmpty_ = keys_.empty();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
+  if (keys_.empty()) return {};
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
@@ -69,7 +67,7 @@ void Console::Wait(double seconds) {
 bool DiscardWaitingKeys(Console& console) {
   bool escape = false;
   while (console.KeyWaiting())
-    if (console.ReadKey() == std::string(1, keys::Escape)) escape = true;
+    if (console.ReadKey() == keys::Escape) escape = true;
   return escape;
 }
 

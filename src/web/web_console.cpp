@@ -6,15 +6,14 @@
 #include <cmath>
 #include <utility>
 
+#include "console/browser_keys.h"
 #include "console/cp437.h"
-#include "console/keys.h"
 
 // The page's side, in web_library.js.
 extern "C" {
 void knoopspel_show(const std::uint8_t* rgba, const int* rectangles, int count);
 void knoopspel_publish(const char* text, const std::uint8_t* attributes, int cursorRow, int cursorColumn,
                        int cursorVisible);
-int knoopspel_next_key();
 void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
@@ -25,14 +24,12 @@ namespace knoopspel {
 
 namespace {
 
-constexpr int ExtendedKey = 0x200000;
-
-WebConsole* ConsoleForTests = nullptr;
+WebConsole* PageConsole = nullptr;
 
 }  // namespace
 
 WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {
-  ConsoleForTests = this;
+  PageConsole = this;
 }
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
@@ -126,27 +123,14 @@ void WebConsole::Publish() {
                     presented_.CursorVisible() ? 1 : 0);
 }
 
-void WebConsole::TakeKeys() {
-  for (int code = knoopspel_next_key(); code >= 0; code = knoopspel_next_key()) {
-    if (code >= ExtendedKey) {
-      AddKey(keys::Extended(static_cast<std::uint8_t>(code - ExtendedKey)));
-    } else if (code < 32 || code == 127) {
-      AddKey(std::string(1, static_cast<char>(code)));
-    } else if (const auto glyph = cp437::FromUnicode(static_cast<char32_t>(code))) {
-      AddKey(std::string(1, static_cast<char>(*glyph)));
-    }
-    // A character that code page 437 does not have is no key of the game's.
-  }
+void WebConsole::Press(Key key) {
+  if (!ended_) AddKey(key);
 }
 
 void WebConsole::GatherKeys(double longestWait) {
-  TakeKeys();
   if (longestWait <= 0) return;
   const double end = longestWait == UntilKey ? UntilKey : Now() + longestWait;
-  while (!HasKeys() && Now() < end) {
-    WaitUntil(end, true);
-    TakeKeys();
-  }
+  while (!HasKeys() && Now() < end) WaitUntil(end, true);
 }
 
 void WebConsole::WaitUntil(double until, bool wakeOnKey) {
@@ -162,7 +146,7 @@ void WebConsole::PauseUntil(double until) {
   while (Now() < until) WaitUntil(until, false);
 }
 
-// Keys typed meanwhile stay queued, in order, on the page until the next poll.
+// Keys typed meanwhile go into the keyboard buffer, in order.
 void WebConsole::Sleep(double seconds) { PauseUntil(Now() + seconds); }
 
 void WebConsole::QueueTone(double frequency, double ticks) {
@@ -175,11 +159,25 @@ void WebConsole::WaitForTones() { PauseUntil(schedule_.EndsAt()); }
 
 double WebConsole::TimeOfDay() { return knoopspel_clock(); }
 
-void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
+void WebConsole::AwaitRestart() {
+  ended_ = true;
+  knoopspel_await_restart();
+  ended_ = false;
+}
 
 }  // namespace knoopspel
 
+// The page's pressKey: a key as the browser names it, with Shift, Ctrl and
+// Alt held or not. Returns the key's signed number (Key::Number), 0 for a
+// key the game has no use for.
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_press_key(const char* name, int shift, int ctrl, int alt) {
+  using namespace knoopspel;
+  const Key key = KeyFromBrowser(name, KeyModifiers{shift != 0, ctrl != 0, alt != 0});
+  if (!key.IsNone() && PageConsole != nullptr) PageConsole->Press(key);
+  return key.Number();
+}
+
 // The page's tests compare the canvas with this (null before the console exists).
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
-  return knoopspel::ConsoleForTests != nullptr ? knoopspel::ConsoleForTests->WholeImageForTests() : nullptr;
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->WholeImageForTests() : nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The console in a browser tab: the cells drawn by the text-mode renderer
-// onto the page's canvas, keys from the page's keydown events, tones as a
+// onto the page's canvas, keys from the page's pressKey, tones as a
 // schedule of square waves in the page's audio, the clock from the date.
 // Every wait yields to the browser (Asyncify), so the screens' blocking
 // loops run unchanged.
@@ -28,6 +28,10 @@ class WebConsole : public Console {
   // After the program's end: waits for the key or click that starts it again.
   void AwaitRestart();
 
+  // A key from the page, straight into the keyboard buffer; dropped after
+  // the program's end, where the page takes keys for a new start.
+  void Press(Key key);
+
   // For the page's tests: the canvas's picture drawn whole, from the cells
   // and the blink phase it shows, as RGBA bytes.
   const std::uint8_t* WholeImageForTests();
@@ -46,9 +50,8 @@ class WebConsole : public Console {
  private:
   // Page time in seconds (monotonic).
   static double Now();
-  void TakeKeys();
   // Waits until `until` (page seconds), redrawing at every blink change;
-  // keys typed meanwhile wait on the page.
+  // keys typed meanwhile go into the keyboard buffer.
   void PauseUntil(double until);
   // Yields to the browser until `until` (page seconds, UntilKey: no end),
   // or sooner for a blink that is on the screen, or for a key with `wakeOnKey`.
@@ -61,6 +64,7 @@ class WebConsole : public Console {
   void Publish();
 
   WebOptions options_;
+  bool ended_ = false;
   CellScreen presented_;
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
   bool drawnOnce_ = false;

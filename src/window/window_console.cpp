@@ -58,7 +58,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
       startedAt_(MonotonicSeconds()) {
   std::string problem;
   sdl_ = LoadSdlVideo(problem);
-  if (sdl_ == nullptr) throw WindowUnavailable(problem);
+  if (sdl_ == nullptr) throw WindowUnavailable("cannot open a window: %s", problem);
   const SdlVideo& sdl = *sdl_;
   // SDL would otherwise take over SIGINT and SIGTERM.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -67,19 +67,18 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A desktop's compositor stays on while the game runs.
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw WindowUnavailable(std::string("cannot open a window: ") + sdl.GetError());
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   videoClosed_.emplace([this] { sdl_->QuitSubSystem(SDL_INIT_VIDEO); });
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
   const int scale = OpeningScale(sdl, imageHeight);
   window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * scale,
                              imageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) throw WindowUnavailable(std::string("cannot open a window: ") + sdl.GetError());
+  if (window_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   windowDestroyed_.emplace([this] { sdl_->DestroyWindow(window_); });
   surface_ = sdl.GetWindowSurface(window_);
-  if (surface_ == nullptr) throw WindowUnavailable(std::string("cannot open a window: ") + sdl.GetError());
+  if (surface_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   if (surface_->format->BytesPerPixel != 4)
-    throw WindowUnavailable("cannot open a window: the display has no 32-bit pixels");
+    throw WindowUnavailable("cannot open a window: %s", "the display has no 32-bit pixels");
   sdl.SetWindowMinimumSize(window_, ImageWidth / 4, ImageHeight / 4);
   const std::vector<std::uint32_t> icon = IconImage(IconSmall);
   if (SDL_Surface* iconSurface = sdl.CreateRGBSurfaceWithFormatFrom(
@@ -255,7 +254,7 @@ void WindowConsole::Handle(const SDL_Event& event) {
         swallowText_ = false;
         break;
       }
-      for (std::string& key : KeysFromText(event.text.text)) AddKey(std::move(key));
+      for (const Key key : KeysFromText(event.text.text)) AddKey(key);
       break;
     default: break;
   }

@@ -11,10 +11,11 @@ namespace {
 
 TEST(VirtualConsole, KeysArriveAtTheirTimeAndInOrder) {
   VirtualConsole console;
-  console.PressKey("b", 0.5);
-  console.PressKey("a", 0.2);
+  console.PressKey('b', 0.5);
+  console.PressKey('a', 0.2);
   std::string seen;
-  while (seen.size() < 2) seen += console.ReadKey();
+  while (seen.size() < 2)
+    if (const Key key = console.ReadKey(); !key.IsNone()) seen += static_cast<char>(key.Code());
   EXPECT_EQ(seen, "ab");
   EXPECT_NEAR(console.Elapsed(), 0.5, 0.002);
 }
@@ -23,23 +24,23 @@ TEST(VirtualConsole, KeysArriveAtTheirTimeAndInOrder) {
 // the next scripted key, or to the end of the wait the poll was allowed.
 TEST(VirtualConsole, AWaitingPollGoesOnToTheNextKeyOrItsDeadline) {
   VirtualConsole console;
-  console.PressKey("a", 30.0);
-  EXPECT_EQ(console.ReadKey(), "") << "a poll after one that found a key never waits";
+  console.PressKey('a', 30.0);
+  EXPECT_TRUE(console.ReadKey().IsNone()) << "a poll after one that found a key never waits";
   EXPECT_NEAR(console.Elapsed(), VirtualConsole::PollStep, 1e-12);
-  EXPECT_EQ(console.ReadKey(), "a");
+  EXPECT_EQ(console.ReadKey(), Key::Character('a'));
   EXPECT_DOUBLE_EQ(console.Elapsed(), 30.0);
 
-  console.PressKey("b", 40.0);
+  console.PressKey('b', 40.0);
   console.ReadKey();
   double wakeReading = console.Clock();
   for (int tick = 0; tick < 36; ++tick) wakeReading = ticks::NextReading(wakeReading);  // about 2 s on
   console.WakeAtReading(wakeReading);
   const double before = console.Elapsed();
-  EXPECT_EQ(console.ReadKey(), "");
+  EXPECT_TRUE(console.ReadKey().IsNone());
   EXPECT_NEAR(console.Elapsed() - before, 36 / ticks::PerSecond, 1 / ticks::PerSecond) << "woken by the clock";
   EXPECT_EQ(console.Clock(), wakeReading);
-  EXPECT_EQ(console.ReadKey(), "") << "the look at the clock bounds this wait to the next tick";
-  EXPECT_EQ(console.ReadKey(), "b");
+  EXPECT_TRUE(console.ReadKey().IsNone()) << "the look at the clock bounds this wait to the next tick";
+  EXPECT_EQ(console.ReadKey(), Key::Character('b'));
   EXPECT_DOUBLE_EQ(console.Elapsed(), 40.0);
   EXPECT_EQ(console.WaitingPolls(), 4);
   EXPECT_EQ(console.Polls(), 6);
