@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
     audioUntil: 0,          // perf ms at which the last tone handed to the audio ends
     pending: [],            // tones handed, not yet scheduled on the audio
     resumedAt: 0,           // perf ms at which the audio was last asked to run
+    suspended: false,       // asked to suspend (it may still be running a moment)
     test: null,
 
     setUp: function() {
@@ -108,8 +109,9 @@ mergeInto(LibraryManager.library, {
       var delay = heardUntil + page.AudioRest - performance.now();
       page.resting = setTimeout(function() {
         page.resting = null;
-        if (performance.now() < page.audioUntil || page.pending.length || page.audio.state !== 'running') return;
+        if (performance.now() < page.audioUntil || page.pending.length || page.suspended) return;
         page.run = null;
+        page.suspended = true;
         page.audio.suspend();
       }, Math.ceil(Math.max(delay, 0)));
     },
@@ -179,11 +181,12 @@ mergeInto(LibraryManager.library, {
       page.restAfter(end);
       page.pending.push([frequency, start, end, continues]);
       if (page.pending.length > 1) return;  // on its way already
-      if (audio.state === 'running') {
+      if (audio.state === 'running' && !page.suspended) {
         page.flush(page.StampTries);
         return;
       }
       page.run = null;
+      page.suspended = false;
       page.resumedAt = performance.now();
       audio.resume().then(function() {
         page.flush(page.StampTries);

@@ -325,6 +325,14 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   await waitForField(page, 1);
   const answer = commonPart((await screen(page)).rows, words);
   await page.keyboard.type(answer);
+  // Enter a quarter of a second after a second on the clock: its click has
+  // been heard, and the next one comes well after the tune, not a few
+  // milliseconds after its end.
+  const shown = elapsedTime((await screen(page)).rows);
+  await waitFor(page, (t) => Number(window.knoopspelTest.rows[20].slice(70, 76).trim()) > t, shown,
+                'a second on the clock', { during: true });
+  await waitFor(page, () => performance.now() - window.knoopspelTest.presentedAt > 250, null,
+                'a quarter of a second after it', { during: true });
   await page.evaluate(() => { window.recorded.blocks = []; });
   await press(page, 'Enter');
   await waitForRow(page, 19, /GOED!/, { during: true });
