@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace knoopspel {
 
@@ -40,17 +41,9 @@ constexpr std::pair<std::string_view, NamedKey> NamedKeys[] = {
 
 // The character of a name that is one character, in UTF-8.
 std::optional<char32_t> OnlyCharacter(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(name[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || name.size() != length) return std::nullopt;
-  char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t at = 1; at < length; ++at) {
-    const auto next = static_cast<unsigned char>(name[at]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    character = (character << 6) | (next & 0x3F);
-  }
-  return character;
+  const utf8::Decoded first = utf8::DecodeFirst(name);
+  if (first.kind != utf8::Decoded::Kind::Complete || first.length != name.size()) return std::nullopt;
+  return first.character;
 }
 
 }  // namespace

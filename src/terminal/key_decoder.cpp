@@ -10,6 +10,7 @@
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "console/pc_keys.h"
+#include "console/utf8.h"
 
 namespace knoopspel {
 
@@ -321,34 +322,18 @@ DecodedKey LoneEscape(double idle, const DecoderTiming& timing) {
   return idle >= timing.escapeDelay ? Found(keys::Escape, 1) : NeedMore();
 }
 
+// A character that may still be arriving waits as a sequence does; one that
+// is broken is dropped.
 DecodedKey DecodeUtf8(std::string_view bytes, double idle, const DecoderTiming& timing) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2, code = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3, code = lead & 0x0f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4, code = lead & 0x07;
-  } else {
-    return Dropped(1);
+  const utf8::Decoded decoded = utf8::DecodeFirst(bytes);
+  switch (decoded.kind) {
+    case utf8::Decoded::Kind::Incomplete: return idle < timing.sequenceDelay ? NeedMore() : Dropped(decoded.length);
+    case utf8::Decoded::Kind::Invalid: return Dropped(decoded.length);
+    case utf8::Decoded::Kind::Complete: break;
   }
-  for (std::size_t at = 1; at < length; ++at) {
-    if (at == bytes.size()) return idle < timing.sequenceDelay ? NeedMore() : Dropped(at);
-    const auto next = static_cast<std::uint8_t>(bytes[at]);
-    // The second byte's range also rules out overlong forms, surrogates and
-    // code points above U+10FFFF.
-    std::uint8_t low = 0x80, high = 0xbf;
-    if (at == 1 && lead == 0xe0) low = 0xa0;
-    if (at == 1 && lead == 0xed) high = 0x9f;
-    if (at == 1 && lead == 0xf0) low = 0x90;
-    if (at == 1 && lead == 0xf4) high = 0x8f;
-    if (next < low || next > high) return Dropped(at);
-    code = (code << 6) | (next & 0x3f);
-  }
-  if (auto cp437Code = cp437::FromUnicode(code)) return Character(static_cast<char>(*cp437Code), length);
-  return Found(keys::Unknown, length);  // a character the screen cannot show
+  if (auto cp437Code = cp437::FromUnicode(decoded.character))
+    return Character(static_cast<char>(*cp437Code), decoded.length);
+  return Found(keys::Unknown, decoded.length);  // a character the screen cannot show
 }
 
 // ESC and a character at once: Alt and that character.

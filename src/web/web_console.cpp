@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/browser_keys.h"
+#include "console/colours.h"
 #include "console/cp437.h"
 
 // The page's side, in web_library.js.
@@ -18,6 +19,7 @@ void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
 void knoopspel_await_restart();
+void knoopspel_rows_presented(std::uint32_t rowMask);
 }
 
 namespace knoopspel {
@@ -25,6 +27,20 @@ namespace knoopspel {
 namespace {
 
 WebConsole* PageConsole = nullptr;
+
+// Bit row - 1 set for each row with a cell that differs.
+std::uint32_t ChangedRows(const CellScreen& before, const CellScreen& after) {
+  std::uint32_t mask = 0;
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      if (before.At(row, column) != after.At(row, column)) {
+        mask |= std::uint32_t{1} << (row - 1);
+        break;
+      }
+    }
+  }
+  return mask;
+}
 
 }  // namespace
 
@@ -39,12 +55,14 @@ void WebConsole::Present() {
     RedrawIfBlinked();
     return;
   }
+  const std::uint32_t changedRows = ChangedRows(presented_, screen_);
   presented_ = screen_;
   presentedVersion_ = screen_.Version();
   blinks_ = ScreenBlinks(presented_);
   cursorBlinks_ = presented_.CursorVisible();
   Draw(BlinkPhaseAt(Now()));
   Publish();
+  if (changedRows != 0) knoopspel_rows_presented(changedRows);
 }
 
 void WebConsole::RedrawIfBlinked() {
@@ -123,6 +141,23 @@ void WebConsole::Publish() {
                     presented_.CursorVisible() ? 1 : 0);
 }
 
+const char* WebConsole::RowText(int row) {
+  rowText_.clear();
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    rowText_ += cp437::Utf8(cp437::ToUnicode(presented_.At(row, column).glyph));
+  return rowText_.c_str();
+}
+
+int WebConsole::CursorPlace() const {
+  return presented_.CursorVisible() ? presented_.CursorRow() * 256 + presented_.CursorColumn() : 0;
+}
+
+bool WebConsole::RowBlinks(int row) const {
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    if (presented_.At(row, column).foreground >= colour::Blink) return true;
+  return false;
+}
+
 void WebConsole::Press(Key key) {
   if (!ended_) AddKey(key);
 }
@@ -180,4 +215,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_press_key(const char* name, int sh
 // The page's tests compare the canvas with this (null before the console exists).
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
   return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->WholeImageForTests() : nullptr;
+}
+
+// The presented screen as text for the page's screen reader; rows 1-25.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_row_text(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return "";
+  return knoopspel::PageConsole->RowText(row);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_cursor() {
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->CursorPlace() : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_row_blinks(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return 0;
+  return knoopspel::PageConsole->RowBlinks(row) ? 1 : 0;
 }

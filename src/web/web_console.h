@@ -36,6 +36,13 @@ class WebConsole : public Console {
   // and the blink phase it shows, as RGBA bytes.
   const std::uint8_t* WholeImageForTests();
 
+  // The presented screen for the page's screen reader: a row (1-25) as
+  // NUL-terminated UTF-8, valid until the next call; the cursor as
+  // row * 256 + column, or 0 while it is hidden; whether a row blinks.
+  const char* RowText(int row);
+  int CursorPlace() const;
+  bool RowBlinks(int row) const;
+
  protected:
   void Present() override;
   // Nothing the caller can see changes before a key comes, a blinking cell
@@ -76,6 +83,7 @@ class WebConsole : public Console {
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put
   std::vector<std::uint8_t> wholeForTests_;
+  std::string rowText_;
   ToneSchedule schedule_{Now};  // in page seconds
 };
 

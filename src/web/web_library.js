@@ -3,6 +3,7 @@
 // through Asyncify, so the game's blocking loops yield to the browser.
 mergeInto(LibraryManager.library, {
   $KnoopspelPage__postset: 'KnoopspelPage.setUp();',
+  $KnoopspelPage__deps: ['$KnoopspelReader'],
   $KnoopspelPage: {
     ImageWidth: 640,
     ImageHeight: 400,
@@ -137,6 +138,7 @@ mergeInto(LibraryManager.library, {
 
     onKeyDown: function(event) {
       var page = KnoopspelPage;
+      if (KnoopspelReader.takeKey(event)) return;  // the screen reader's own keys
       page.startAudio();
       if (event.isComposing) return;
       var code = page.pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey);
@@ -381,6 +383,7 @@ mergeInto(LibraryManager.library, {
       page.test.ended = true;
       page.restartWanted = false;
       page.notice.hidden = false;
+      KnoopspelReader.offer(page.notice.textContent);
       page.wakeUp = function() {
         if (!page.restartWanted) return;
         page.ended = false;

@@ -3,10 +3,12 @@
 #include <SDL_keyboard.h>
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "console/utf8.h"
 
 namespace knoopspel {
 
@@ -81,29 +83,14 @@ WindowKey KeyFromSdl(SDL_Keycode key, unsigned modifiers) {
   return WindowKey{};
 }
 
-std::vector<Key> KeysFromText(const char* utf8) {
+std::vector<Key> KeysFromText(const char* text) {
   std::vector<Key> result;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
-  while (*bytes != 0) {
-    char32_t character = *bytes;
-    int following = 0;
-    if (character >= 0xF0) {
-      character &= 0x07;
-      following = 3;
-    } else if (character >= 0xE0) {
-      character &= 0x0F;
-      following = 2;
-    } else if (character >= 0xC0) {
-      character &= 0x1F;
-      following = 1;
-    } else if (character >= 0x80) {
-      ++bytes;  // a stray continuation byte
-      continue;
-    }
-    ++bytes;
-    for (; following > 0 && (*bytes & 0xC0) == 0x80; --following) character = (character << 6) | (*bytes++ & 0x3F);
-    if (following != 0) continue;
-    if (const auto code = cp437::FromUnicode(character)) result.push_back(Key::Character(*code));
+  for (std::string_view rest = text; !rest.empty();) {
+    const utf8::Decoded decoded = utf8::DecodeFirst(rest);
+    rest.remove_prefix(decoded.length);
+    // The text is whole: what is broken or cut short is dropped.
+    if (decoded.kind != utf8::Decoded::Kind::Complete) continue;
+    if (const auto code = cp437::FromUnicode(decoded.character)) result.push_back(Key::Character(*code));
   }
   return result;
 }

@@ -29,6 +29,6 @@ WindowKey KeyFromSdl(SDL_Keycode key, unsigned modifiers);
 
 // Text input (UTF-8) as one key per character that code page 437 has; the
 // others are dropped.
-std::vector<Key> KeysFromText(const char* utf8);
+std::vector<Key> KeysFromText(const char* text);
 
 }  // namespace knoopspel

@@ -74,6 +74,9 @@ TEST(KeyFromBrowser, NamesAndCharacters) {
       {"F13", None, Key{}},
       {"", None, Key{}},
       {"ab", None, Key{}},
+      {"\xC3", None, Key{}},       // a character cut short
+      {"\xC3\xA9x", None, Key{}},  // more than one character
+      {"\xC0\xAF", None, Key{}},   // an overlong '/' is no character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + (c.held.shift ? " shift" : "") + (c.held.ctrl ? " ctrl" : "") + (c.held.alt ? " alt" : ""));

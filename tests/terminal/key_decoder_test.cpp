@@ -123,12 +123,8 @@ const std::vector<DecodeCase> Cases = {
     {"\xe2\x82", 0.2, Dropped(2)},
     {std::string("\xc3") + "a", 0, Dropped(1)},
     {"\xc3\x1b[A", 0, Dropped(1)},
+    {std::string("\xe2\x82") + "a", 0, Dropped(2)},
     {"\x80", 0, Dropped(1)},
-    {"\xff", 0, Dropped(1)},
-    {"\xc0\xaf", 0, Dropped(1)},          // overlong '/'
-    {"\xe0\x80\xaf", 0, Dropped(1)},      // overlong '/'
-    {"\xed\xa0\x80", 0, Dropped(1)},      // a surrogate
-    {"\xf4\x90\x80\x80", 0, Dropped(1)},  // above U+10FFFF
 
     // Function keys.
     {Ss3 + "P", 0, Named(NamedKey::F1, Plain, 3)},

@@ -30,9 +30,11 @@ async function launch() {
   return chromium.launch({ executablePath: ChromiumPath, headless: true, args: ['--no-sandbox'] });
 }
 
-// Opens the page and waits for the complete title screen.
-async function openTitle(browser, server, query = '') {
+// Opens the page and waits for the complete title screen; `init` runs in
+// the page before its own scripts.
+async function openTitle(browser, server, query = '', init = null) {
   const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
+  if (init) await page.addInitScript(init);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.problems = problems;
@@ -82,30 +84,25 @@ async function waitFor(page, test, argument, what, { timeout = 15000, during = f
   if (!during) await settle(page);
 }
 
-// The canvas's pixels as R, G, B, A bytes.
-async function canvasBytes(page) {
-  const values = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-    return btoa(text);
-  });
-  return Buffer.from(values, 'base64');
+// The word table the page was built with: [prefix, common part, suffix] each.
+async function wordTable(page) {
+  return (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
 }
 
-// The shared part of the pair on the screen, from the word table the page
-// was built with: the prefix before the dots on row 9, the suffix after them
-// on row 11.
+// The shared part of the pair on the screen, from the word table: the
+// prefix before the dots on row 9, the suffix after them on row 11.
 function commonPart(rows, words) {
   const inner = (row) => rows[row].slice(22, 57).trim();
   const prefix = inner(8).replace(/\.+$/, '');
   const dots = /\.+/.exec(inner(8))[0].length;
   const suffix = inner(10).replace(/^\.+/, '');
-  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
-  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
-  return matches[0][1];
+  const match = words.find((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
+  if (!match) throw new Error(`no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
+  return match[1];
 }
+
+const pairNumber = (rows) => Number(rows[20].slice(15, 21).trim());
+const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
 
 // Waits until the answer field of pair `pair` takes keys: its cursor is
 // shown on row 17 and no message stands in the slot.
@@ -121,7 +118,19 @@ async function press(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key, { delay: 10 });
 }
 
+// The canvas's pixels as R, G, B, A bytes.
+async function canvasBytes(page) {
+  const values = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    return btoa(text);
+  });
+  return Buffer.from(values, 'base64');
+}
+
 module.exports = {
-  Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes,
-  commonPart, waitForField, press,
+  Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable,
+  commonPart, pairNumber, elapsedTime, waitForField, press,
 };

@@ -9,7 +9,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const {
-  Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, commonPart, waitForField, press,
+  Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable, commonPart, waitForField,
+  press, elapsedTime,
 } = require('./page.js');
 
 const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
@@ -57,12 +58,9 @@ for (const mono of [false, true]) {
   });
 }
 
-const pairNumber = (rows) => Number(rows[20].slice(15, 21).trim());
-const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
-
 test('a whole game played with real keys, ESC at a pause, "9" and the restart', { timeout: 180000 }, async () => {
   const page = await openTitle(browser, server);
-  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  const words = await wordTable(page);
   assert.equal(words.length > 100, true);
 
   await press(page, 'Space');
@@ -320,7 +318,7 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   assert.equal(beep.peak > 0.2 && beep.peak < 0.35, true, `the beep peaks at ${beep.peak}`);
 
   // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
-  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  const words = await wordTable(page);
   await press(page, '1');
   await waitForField(page, 1);
   const answer = commonPart((await screen(page)).rows, words);

@@ -98,6 +98,14 @@ TEST(KeysFromText, CharactersOfCodePage437OneKeyEach) {
   EXPECT_EQ(KeysFromText("\xA9\xC3"), (std::vector<Key>{}));                    // broken UTF-8
 }
 
+// Text input is whole: what is broken or cut short is dropped, and the
+// characters after it are typed.
+TEST(KeysFromText, DropsBrokenCharactersAndGoesOn) {
+  EXPECT_EQ(KeysFromText("a\xC0\xAFz"), (std::vector<Key>{Char('a'), Char('z')}));  // an overlong '/'
+  EXPECT_EQ(KeysFromText("\xE2\x82x\xC3\xA9"), (std::vector<Key>{Char('x'), Key::Character(130)}));
+  EXPECT_EQ(KeysFromText("x\xE2\x82"), (std::vector<Key>{Char('x')}));
+}
+
 TEST(CommandLine, WindowTerminalAndAspect) {
   EXPECT_EQ(ParseCommandLine({"--window"}).frontEnd, FrontEnd::Window);
   EXPECT_EQ(ParseCommandLine({"--terminal"}).frontEnd, FrontEnd::Terminal);
