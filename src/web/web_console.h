@@ -5,11 +5,11 @@
 // Every wait yields to the browser (Asyncify), so the screens' blocking
 // loops run unchanged.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/tone_schedule.h"
 #include "render/damage_map.h"
 #include "render/text_mode_image.h"
 
@@ -50,11 +50,11 @@ class WebConsole : public Console {
 
  protected:
   void Present() override;
-  // A poll that may wait yields to the browser until a key comes, a blink
-  // on the screen turns or, when the caller reads the clock, its next
-  // reading; any other poll returns at once.
-  void GatherKeys(PollWait wait) override;
-  double ReadClock() override;
+  // Nothing the caller can see changes before a key comes, a blinking cell
+  // turns, or `longestWait` has passed, so an empty poll that may wait
+  // yields to the browser until the first of these.
+  void GatherKeys(double longestWait) override;
+  double TimeOfDay() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -65,6 +65,9 @@ class WebConsole : public Console {
   // Waits until `until` (page seconds), redrawing at every blink change;
   // keys typed meanwhile go into the keyboard buffer.
   void PauseUntil(double until);
+  // Yields to the browser until `until` (page seconds, UntilKey: no end),
+  // or sooner for a blink that is on the screen, or for a key with `wakeOnKey`.
+  void WaitUntil(double until, bool wakeOnKey);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
   // Draws the cells the damage map marks and puts the rectangles that hold
@@ -78,12 +81,12 @@ class WebConsole : public Console {
   std::uint32_t rowsChanged_ = 0;
   double lastChangeAt_ = 0;
   bool blinks_ = false;
+  bool cursorBlinks_ = false;          // the cursor is shown, so its faster rhythm counts
   std::vector<std::uint32_t> pixels_;  // the canvas's picture
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put
   std::string rowText_;
-  double queueEnd_ = 0;            // page seconds at which the last queued tone ends
-  std::deque<double> queuedEnds_;  // end times of the tones still queued
+  ToneSchedule schedule_{Now};  // in page seconds
 };
 
 }  // namespace knoopspel
