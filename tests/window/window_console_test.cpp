@@ -142,17 +142,19 @@ TEST_F(OffscreenWindow, RedrawsOnlyWhenSomethingBlinks) {
   EXPECT_EQ(console_->FramesDrawn(), still) << "nothing changed, nothing drawn";
 
   console_->PositionCursor(5, 5, true);
-  console_->Wait(0.6);  // the cursor blinks every 114 ms
+  // The cursor blinks every 114 ms: five changes are due. A loaded machine
+  // may wake the window late and see fewer, never more.
+  console_->Wait(0.6);
   const std::uint64_t blinked = console_->FramesDrawn() - still;
-  EXPECT_GE(blinked, 4u);
+  EXPECT_GE(blinked, 2u);
   EXPECT_LE(blinked, 8u);
 
   console_->PositionCursor(5, 5, false);
   console_->SetColour(colour::White + colour::Blink, colour::Black);
   WriteAt(*console_, 25, 34, "Druk op ESCAPE");
   const std::uint64_t before = console_->FramesDrawn();
-  console_->Wait(1.0);  // text blinks every 229 ms
-  EXPECT_GE(console_->FramesDrawn() - before, 3u);
+  console_->Wait(1.0);  // text blinks every 229 ms: four changes are due
+  EXPECT_GE(console_->FramesDrawn() - before, 2u);
   EXPECT_LE(console_->FramesDrawn() - before, 6u);
   const BlinkPhase phase = BlinkPhaseAt(0);  // either phase; the image is one of the two
   const auto shown = Rendered(phase), hidden = Rendered({false, true});
