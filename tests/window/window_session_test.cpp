@@ -155,6 +155,12 @@ class WindowSession : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       ASSERT_TRUE(Installed(tool)) << tool << " is missing: scripts/setup test installs xvfb, xdotool, imagemagick";
     // Xvfb picks a free display itself and writes its number to the pipe.
+    // Two servers that start at the same moment may pick the same one, and
+    // the later gives up: it is started again.
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) StartXvfb();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+  }
+  void StartXvfb() {
     int numberPipe[2];
     ASSERT_EQ(pipe(numberPipe), 0);
     xvfb_ = fork();
@@ -169,8 +175,12 @@ class WindowSession : public ::testing::Test {
     char number[16] = {};
     const ssize_t got = read(numberPipe[0], number, sizeof number - 1);
     close(numberPipe[0]);
-    ASSERT_GT(got, 0) << "Xvfb did not start";
-    display_ = ":" + std::to_string(std::atoi(number));
+    if (got > 0) {
+      display_ = ":" + std::to_string(std::atoi(number));
+      return;
+    }
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
   }
   void TearDown() override {
     if (game_ > 0) {
