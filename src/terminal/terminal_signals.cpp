@@ -41,6 +41,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 int WakePipe[2] = {-1, -1};
 std::atomic<int> CaughtEndingSignal{0};
 std::atomic<int> SuspendRequested{0};
+std::atomic<int> Continued{0};
 std::atomic<int> Resized{0};
 termios SavedSettings{};
 bool HaveSavedSettings = false;
@@ -70,6 +71,13 @@ void OnEndingSignal(int signalNumber) {
 void OnSuspend(int) {
   const int savedErrno = errno;
   SuspendRequested = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  Continued = 1;
   Wake();
   errno = savedErrno;
 }
@@ -134,6 +142,7 @@ bool Install() {
   }
   CaughtEndingSignal = 0;
   SuspendRequested = 0;
+  Continued = 0;
   Resized = 0;
   HaveSavedSettings = tcgetattr(STDIN_FILENO, &SavedSettings) == 0;
   stack_t stack{};
@@ -145,6 +154,7 @@ bool Install() {
     if (EndsInOrder(s)) Handle(s, OnEndingSignal);
   for (int s : CrashSignals) Handle(s, OnCrash);
   Handle(SIGTSTP, OnSuspend);
+  Handle(SIGCONT, OnContinue);
   Handle(SIGWINCH, OnResize);
   PreviousTerminate = std::set_terminate(OnTerminate);
   return true;
@@ -169,13 +179,14 @@ void DrainWake() {
 int EndingSignal() { return CaughtEndingSignal.load(); }
 
 Pending Take(int& signalNumber) {
-  if (CaughtEndingSignal == 0 && !SuspendRequested && !Resized) return Pending::None;
+  if (CaughtEndingSignal == 0 && !SuspendRequested && !Continued && !Resized) return Pending::None;
   DrainWake();
   if (const int ending = CaughtEndingSignal.load(); ending != 0) {
     signalNumber = ending;
     return Pending::Interrupt;
   }
   if (SuspendRequested.exchange(0)) return Pending::Suspend;
+  if (Continued.exchange(0)) return Pending::Continue;
   if (Resized.exchange(0)) return Pending::Resize;
   return Pending::None;
 }
@@ -198,6 +209,7 @@ void StopProcess() {
   struct sigaction ours {};
   sigaction(SIGTSTP, &stop, &ours);
   raise(SIGTSTP);
+  Continued = 0;
   sigaction(SIGTSTP, &ours, nullptr);
 }
 

@@ -5,12 +5,13 @@
 // Every wait yields to the browser (Asyncify), so the screens' blocking
 // loops run unchanged.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/tone_schedule.h"
+#include "render/damage_map.h"
 #include "render/text_mode_image.h"
 
 namespace knoopspel {
@@ -33,9 +34,13 @@ class WebConsole : public Console {
   // the program's end, where the page takes keys for a new start.
   void Press(Key key);
 
-  // For the page's tests: the canvas's picture drawn whole, from the cells
-  // and the blink phase it shows, as RGBA bytes.
-  const std::uint8_t* WholeImageForTests();
+  // The cells last presented and the blink phase the canvas shows them in.
+  const CellScreen& Presented() const { return damage_.Shown(); }
+  BlinkPhase PhaseShown() const { return damage_.ShownPhase(); }
+  // Bit r - 1 for each row r with a cell that the last present changed.
+  std::uint32_t RowsChangedByLastPresent() const { return rowsChanged_; }
+  // Page milliseconds of the last present that changed a cell.
+  double LastChangeAt() const { return lastChangeAt_; }
 
   // The presented screen for the page's screen reader: a row (1-25) as
   // NUL-terminated UTF-8, valid until the next call; the cursor as
@@ -46,11 +51,11 @@ class WebConsole : public Console {
 
  protected:
   void Present() override;
-  // Only a poll that follows an empty one waits (until a key comes, at most
-  // IdleWaitMs), so reading away the waiting keys returns at once while a
-  // waiting loop leaves the browser alone between its looks.
-  void GatherKeys(PollWait wait) override;
-  double ReadClock() override;
+  // Nothing the caller can see changes before a key comes, a blinking cell
+  // turns, or `longestWait` has passed, so an empty poll that may wait
+  // yields to the browser until the first of these.
+  void GatherKeys(double longestWait) override;
+  double TimeOfDay() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -61,28 +66,28 @@ class WebConsole : public Console {
   // Waits until `until` (page seconds), redrawing at every blink change;
   // keys typed meanwhile go into the keyboard buffer.
   void PauseUntil(double until);
+  // Yields to the browser until `until` (page seconds, UntilKey: no end),
+  // or sooner for a blink that is on the screen, or for a key with `wakeOnKey`.
+  void WaitUntil(double until, bool wakeOnKey);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
-  // Draws the cells that look different from the canvas's picture and puts
-  // the rectangles that hold them on the canvas.
-  void Draw(BlinkPhase phase);
-  void Publish();
+  // Draws the cells the damage map marks and puts the rectangles that hold
+  // them on the canvas.
+  void Draw();
 
   WebOptions options_;
   bool ended_ = false;
-  CellScreen presented_;
+  DamageMap damage_;  // what the canvas shows: the cells last presented, in a blink phase
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
-  bool drawnOnce_ = false;
-  CellScreen drawn_;  // the cells and the phase the canvas shows
-  BlinkPhase drawnPhase_;
+  std::uint32_t rowsChanged_ = 0;
+  double lastChangeAt_ = 0;
   bool blinks_ = false;
+  bool cursorBlinks_ = false;                // the cursor is shown, so its faster rhythm counts
   std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture
   std::unique_ptr<std::uint8_t[]> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;                   // x, y, width, height of each rectangle put
-  std::vector<std::uint8_t> wholeForTests_;
   std::string rowText_;
-  double queueEnd_ = 0;            // page seconds at which the last queued tone ends
-  std::deque<double> queuedEnds_;  // end times of the tones still queued
+  ToneSchedule schedule_{Now};  // in page seconds
 };
 
 }  // namespace knoopspel

@@ -68,18 +68,18 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   // A desktop's compositor stays on while the game runs.
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
+  videoClosed_.emplace([this] { sdl_->QuitSubSystem(SDL_INIT_VIDEO); });
   if (options.displayGone != nullptr) OnDisplayGone(sdl, options.displayGone);
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
   const int scale = OpeningScale(sdl, imageHeight);
   window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * scale,
                              imageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) surface_ = sdl.GetWindowSurface(window_);
-  if (surface_ == nullptr || surface_->format->BytesPerPixel != 4) {
-    const std::string reason = surface_ == nullptr ? sdl.GetError() : "the display has no 32-bit pixels";
-    if (window_ != nullptr) sdl.DestroyWindow(window_);
-    sdl.QuitSubSystem(SDL_INIT_VIDEO);
-    throw WindowUnavailable("cannot open a window: %s", reason);
-  }
+  if (window_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
+  windowDestroyed_.emplace([this] { sdl_->DestroyWindow(window_); });
+  surface_ = sdl.GetWindowSurface(window_);
+  if (surface_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
+  if (surface_->format->BytesPerPixel != 4)
+    throw WindowUnavailable("cannot open a window: %s", "the display has no 32-bit pixels");
   sdl.SetWindowMinimumSize(window_, ImageWidth / 4, ImageHeight / 4);
   const std::vector<std::uint32_t> icon = IconImage(IconSmall);
   if (SDL_Surface* iconSurface = sdl.CreateRGBSurfaceWithFormatFrom(
@@ -88,43 +88,26 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     sdl.FreeSurface(iconSurface);
   }
   sdl.StartTextInput();
-  DrawAll();
+  // The image is black, as a blank screen shows; the window is drawn only
+  // once the screen shows more.
+  damage_.Assume(CellScreen{}, BlinkPhase{});
   // Only now: the audio starts in the background while the window is used.
-  speaker_ = openSpeaker();
-}
-
-WindowConsole::~WindowConsole() {
-  speaker_.reset();
-  sdl_->DestroyWindow(window_);
-  sdl_->QuitSubSystem(SDL_INIT_VIDEO);
+  OpenSpeaker(openSpeaker);
 }
 
 double WindowConsole::Since() const { return MonotonicSeconds() - startedAt_; }
 
 void WindowConsole::RenderChangedCells(BlinkPhase phase) {
-  const bool textFlipped = !shownValid_ || phase.textShown != shownPhase_.textShown;
-  const bool cursorChanged = !shownValid_ || phase.cursorShown != shownPhase_.cursorShown ||
-                             screen_.CursorVisible() != shown_.CursorVisible() ||
-                             screen_.CursorRow() != shown_.CursorRow() ||
-                             screen_.CursorColumn() != shown_.CursorColumn();
-  auto cursorCell = [](const CellScreen& s, int row, int column) {
-    return s.CursorRow() == row && std::min(s.CursorColumn(), CellScreen::Columns) == column;
-  };
+  damage_.Update(screen_, phase);
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    auto& [first, last] = changedColumns_[row - 1];
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = screen_.At(row, column);
-      const bool redraw = !shownValid_ || cell != shown_.At(row, column) || (textFlipped && cell.foreground >= 16) ||
-                          (cursorChanged && (cursorCell(screen_, row, column) || cursorCell(shown_, row, column)));
-      if (!redraw) continue;
-      RenderCell(screen_, row, column, monochrome_, phase, pixels_.data());
-      if (first == 0) first = column;
-      last = column;
-    }
+    const ColumnSpan changed = damage_.ChangedColumns(row);
+    if (changed.first == 0) continue;
+    for (int column = changed.first; column <= changed.last; ++column)
+      if (damage_.Changed(row, column)) RenderCell(screen_, row, column, monochrome_, phase, pixels_.data());
+    ColumnSpan& undrawn = undrawn_[row - 1];
+    undrawn.first = undrawn.first == 0 ? changed.first : std::min(undrawn.first, changed.first);
+    undrawn.last = std::max(undrawn.last, changed.last);
   }
-  shown_ = screen_;
-  shownPhase_ = phase;
-  shownValid_ = true;
 }
 
 void WindowConsole::Refresh() {
@@ -137,7 +120,9 @@ void WindowConsole::Refresh() {
   // Only a phase that something on the screen shows counts.
   BlinkPhase phase = blinks_ ? BlinkPhaseAt(Since()) : BlinkPhase{};
   if (!screen_.CursorVisible()) phase.cursorShown = true;
-  if (!shownValid_ || shown_.Version() != screen_.Version() || phase != shownPhase_) RenderChangedCells(phase);
+  if (damage_.Shown().Version() != screen_.Version() || phase != damage_.ShownPhase()) RenderChangedCells(phase);
+  if (damage_.AnyChanged()) imageBlack_ = false;
+  if (imageBlack_) return;
   if (windowStale_)
     DrawAll();
   else
@@ -189,10 +174,10 @@ void WindowConsole::DrawAll() {
     auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * surface_->pitch);
     std::fill(row, row + surface_->w, black);
   }
-  if (shownValid_) Scale(0, 0, ImageWidth, ImageHeight);
+  Scale(0, 0, ImageWidth, ImageHeight);
   const SDL_Rect all{0, 0, surface_->w, surface_->h};
   sdl_->UpdateWindowSurfaceRects(window_, &all, 1);
-  changedColumns_ = {};
+  undrawn_ = {};
   windowStale_ = false;
   ++framesDrawn_;
 }
@@ -201,7 +186,7 @@ void WindowConsole::DrawChanged() {
   if (surface_ == nullptr) return;
   std::vector<SDL_Rect> rects;
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    auto& [first, last] = changedColumns_[row - 1];
+    auto& [first, last] = undrawn_[row - 1];
     if (first == 0) continue;
     const int x0 = (first - 1) * CellWidth, x1 = last * CellWidth;
     const int y0 = (row - 1) * CellHeight, y1 = row * CellHeight;
@@ -279,50 +264,19 @@ int WindowConsole::UntilBlinkChange(int limit) const {
   if (!blinks_ || hidden_) return limit;
   const double now = Since();
   const double change = cursorBlinks_ ? NextBlinkChange(now) : NextTextBlinkChange(now);
-  const int ms = static_cast<int>(std::ceil((change - now) * 1000));
-  return std::clamp(ms, 1, limit);
+  const int ms = std::max(1, static_cast<int>(std::ceil((change - now) * 1000)));
+  return limit < 0 ? ms : std::min(ms, limit);
 }
 
-// Nothing the caller can see changes before a key comes, a blinking cell
-// turns, or (when it reads the clock) the clock's next tick, so an empty
-// poll that may wait sleeps until the first of these.
-void WindowConsole::GatherKeys(PollWait wait) {
+void WindowConsole::TakeInput() {
   PumpEvents(0);
-  if (wait != PollWait::Never) {
-    const double tickEnd =
-        wait == PollWait::UntilKeyOrReading ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
-    while (!HasKeys()) {
-      int limit = -1;  // for ever
-      if (tickEnd >= 0) {
-        const double left = tickEnd - MonotonicSeconds();
-        if (left <= 0) break;
-        limit = std::max(1, static_cast<int>(std::ceil(left * 1000)));
-      }
-      if (blinks_ && !hidden_) limit = UntilBlinkChange(limit < 0 ? INT_MAX : limit);
-      PumpEvents(limit);
-      Refresh();
-      if (tickEnd < 0 && blinks_ && !hidden_) break;  // a blink turned: let the caller look
-    }
-  }
   Refresh();
 }
 
-// Keys typed meanwhile stay queued, in order, for the screen; the blinking
-// goes on.
-void WindowConsole::Sleep(double seconds) {
-  const double end = MonotonicSeconds() + seconds;
-  for (double now = MonotonicSeconds(); now < end; now = MonotonicSeconds()) {
-    Refresh();
-    const int limit = std::max(1, static_cast<int>(std::ceil((end - now) * 1000)));
-    PumpEvents(UntilBlinkChange(limit));
-  }
+void WindowConsole::AwaitInput(double deadline) {
+  const int limit = MillisecondsUntil(deadline);
+  PumpEvents(UntilBlinkChange(deadline == UntilKey ? -1 : std::max(limit, 1)));
   Refresh();
 }
-
-void WindowConsole::QueueTone(double frequency, double ticks) { speaker_->Tone(frequency, ticks); }
-
-void WindowConsole::WaitForTones() { speaker_->Drain(); }
-
-double WindowConsole::ReadClock() { return ticks::ClockReading(LocalTimeOfDay()); }
 
 }  // namespace knoopspel

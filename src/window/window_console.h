@@ -10,15 +10,16 @@
 // on a display without a GPU (a software OpenGL) costs a tenth of a core.
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "console/real_time_console.h"
 #include "console/speaker.h"
+#include "console/undo.h"
+#include "render/damage_map.h"
 #include "render/text_mode_image.h"
 
 struct SDL_Window;
@@ -58,39 +59,39 @@ struct ImagePlace {
 // Centred either way.
 ImagePlace PlaceImage(int width, int height, bool crtAspect);
 
-class WindowConsole : public Console {
+class WindowConsole : public RealTimeConsole {
  public:
-  using SpeakerOpener = std::function<std::unique_ptr<Speaker>()>;
   // Opens the window (throws WindowUnavailable), then the speaker.
   WindowConsole(const WindowOptions& options, const SpeakerOpener& openSpeaker);
-  ~WindowConsole() override;
   WindowConsole(const WindowConsole&) = delete;
   WindowConsole& operator=(const WindowConsole&) = delete;
 
   bool IsMonochrome() const override { return monochrome_; }
 
-  // The image as last drawn (ImagePixels values, 0xAARRGGBB).
+  // The image as last drawn (ImagePixels values, 0xAARRGGBB), and the cells
+  // and the blink phase it shows.
   const std::vector<std::uint32_t>& Image() const { return pixels_; }
+  const CellScreen& ImageScreen() const { return damage_.Shown(); }
+  BlinkPhase ImagePhase() const { return damage_.ShownPhase(); }
   // How many times the window was drawn; for tests and measurements.
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
  protected:
   void Present() override;
-  void GatherKeys(PollWait wait) override;
-  double ReadClock() override;
-  void QueueTone(double frequency, double ticks) override;
-  void WaitForTones() override;
-  void Sleep(double seconds) override;
+  // The events waiting, and the screen drawn as they leave it.
+  void TakeInput() override;
+  // Nothing the caller can see changes before an event comes or a blinking
+  // cell turns: waits for the first of these, or `deadline`, and draws.
+  void AwaitInput(double deadline) override;
 
  private:
   // Draws what changed: cells, the blink phase, the window's size.
   void Refresh();
-  // Renders the cells that look different now; per row, the first and last
-  // column rendered (0 for none).
+  // Renders the cells that look different now and notes their columns.
   void RenderChangedCells(BlinkPhase phase);
   // The whole window again: black around the image.
   void DrawAll();
-  // Rows' changed columns from the image to the window.
+  // The noted columns of each row from the image to the window.
   void DrawChanged();
   // Copies image pixels [x0, x1) x [y0, y1) to the window, scaled.
   void Scale(int x0, int y0, int x1, int y1);
@@ -99,29 +100,30 @@ class WindowConsole : public Console {
   // True when any came.
   bool PumpEvents(int timeoutMs);
   void Handle(const SDL_Event& event);
-  // Milliseconds until the blink phase next changes, or `limit`.
+  // Milliseconds until the blink phase next changes, or `limit` (-1: none).
   int UntilBlinkChange(int limit) const;
   double Since() const;
 
   const SdlVideo* sdl_ = nullptr;
   bool monochrome_;
   bool crtAspect_;
+  // In the order of construction; each Undo puts back what its step did.
+  std::optional<Undo> videoClosed_;
   SDL_Window* window_ = nullptr;
+  std::optional<Undo> windowDestroyed_;
   SDL_Surface* surface_ = nullptr;
   ImagePlace place_{};
   std::vector<int> sourceX_, sourceY_;  // the image's pixel for each window pixel of the place
   std::vector<std::pair<std::uint32_t, std::uint32_t>> nativeColours_;
-  std::unique_ptr<Speaker> speaker_;
-  std::array<std::pair<int, int>, CellScreen::Rows> changedColumns_{};
 
-  std::vector<std::uint32_t> pixels_;
-  CellScreen shown_;
-  bool shownValid_ = false;
-  BlinkPhase shownPhase_;
+  std::vector<std::uint32_t> pixels_;  // starts black: a blank screen
+  DamageMap damage_;
+  std::array<ColumnSpan, CellScreen::Rows> undrawn_{};  // rendered, not yet in the window
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   bool blinks_ = false;
   bool cursorBlinks_ = false;  // the cursor is shown, so its faster rhythm counts
   bool windowStale_ = true;    // resized, exposed or restored: draw again
+  bool imageBlack_ = true;     // nothing but a blank screen rendered yet: nothing to draw
   bool hidden_ = false;        // minimised or hidden: draw nothing
   bool swallowText_ = false;
   double startedAt_;

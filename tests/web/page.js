@@ -1,6 +1,7 @@
 // The page's test harness: a static server for build/web on 127.0.0.1, a
 // headless Chromium on it, and ways to read the page's screen.
 'use strict';
+const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
