@@ -33,7 +33,7 @@ WebConsole* PageConsole = nullptr;
 // each of its million bytes by a call of its own, a tenth of the page's
 // start.
 WebConsole::WebConsole(const WebOptions& options)
-    : options_(options), pixels_(new std::uint32_t[ImagePixels]),
+    : options_(options), pixels_(std::make_unique<std::uint32_t[]>(ImagePixels)),
       rgba_(std::make_unique<std::uint8_t[]>(ImagePixels * 4)) {
   std::fill_n(pixels_.get(), ImagePixels, TextModePalette[0]);
   damage_.Assume(CellScreen{}, BlinkPhase{});
