@@ -87,7 +87,6 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     sdl.SetWindowIcon(window_, iconSurface);
     sdl.FreeSurface(iconSurface);
   }
-  sdl.StartTextInput();
   // The image is black, as a blank screen shows; the window is drawn only
   // once the screen shows more.
   damage_.Assume(CellScreen{}, BlinkPhase{});
@@ -201,7 +200,15 @@ void WindowConsole::DrawChanged() {
   ++framesDrawn_;
 }
 
-void WindowConsole::Present() { Refresh(); }
+void WindowConsole::Present() {
+  Refresh();
+  // Typed text is asked for once the first screen shows: setting up the
+  // input method is no part of the window's first frame.
+  if (!textInputStarted_ && !imageBlack_) {
+    sdl_->StartTextInput();
+    textInputStarted_ = true;
+  }
+}
 
 void WindowConsole::Handle(const SDL_Event& event) {
   switch (event.type) {
