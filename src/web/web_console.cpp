@@ -27,12 +27,20 @@ namespace {
 
 constexpr int ExtendedKey = 0x200000;
 
-WebConsole* ConsoleForTests = nullptr;
+// The console that the page's exports read.
+WebConsole* PageConsole = nullptr;
+
+std::string RowUtf8(const CellScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    text += cp437::Utf8(cp437::ToUnicode(screen.At(row, column).glyph));
+  return text;
+}
 
 }  // namespace
 
 WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {
-  ConsoleForTests = this;
+  PageConsole = this;
 }
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
@@ -114,15 +122,20 @@ void WebConsole::Publish() {
   attributes.reserve(CellScreen::Rows * CellScreen::Columns * 2);
   for (int row = 1; row <= CellScreen::Rows; ++row) {
     if (row > 1) text += '\n';
+    text += RowUtf8(presented_, row);
     for (int column = 1; column <= CellScreen::Columns; ++column) {
       const Cell& cell = presented_.At(row, column);
-      text += cp437::Utf8(cp437::ToUnicode(cell.glyph));
       attributes.push_back(cell.foreground);
       attributes.push_back(cell.background);
     }
   }
   knoopspel_publish(text.c_str(), attributes.data(), presented_.CursorRow(), presented_.CursorColumn(),
                     presented_.CursorVisible() ? 1 : 0);
+}
+
+const char* WebConsole::RowText(int row) {
+  rowText_ = RowUtf8(presented_, row);
+  return rowText_.c_str();
 }
 
 void WebConsole::TakeKeys() {
@@ -197,5 +210,12 @@ void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
 
 // The page's tests compare the canvas with this (null before the console exists).
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
-  return knoopspel::ConsoleForTests != nullptr ? knoopspel::ConsoleForTests->WholeImageForTests() : nullptr;
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->WholeImageForTests() : nullptr;
+}
+
+// Row `row` (1-25) of the presented screen as UTF-8 text, for the page;
+// null for another row or before the console exists.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_row_text(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return nullptr;
+  return knoopspel::PageConsole->RowText(row);
 }

@@ -32,6 +32,10 @@ class WebConsole : public Console {
   // and the blink phase it shows, as RGBA bytes.
   const std::uint8_t* WholeImageForTests();
 
+  // Row `row` (1-25) of the presented screen as UTF-8 text, valid until
+  // the next call.
+  const char* RowText(int row);
+
  protected:
   void Present() override;
   // Only a poll that follows an empty one waits (until a key comes, at most
@@ -68,6 +72,7 @@ class WebConsole : public Console {
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put
   std::vector<std::uint8_t> wholeForTests_;
+  std::string rowText_;
   double queueEnd_ = 0;            // page seconds at which the last queued tone ends
   std::deque<double> queuedEnds_;  // end times of the tones still queued
 };

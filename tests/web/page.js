@@ -10,13 +10,24 @@ const Root = path.resolve(__dirname, '../..');
 const PageFile = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web/knoopspel.html');
 const ChromiumPath = process.env.KNOOPSPEL_CHROMIUM || '/usr/bin/chromium';
 
-// Serves the page at / (with any query) on a free port.
+const Types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+};
+
+// Serves the page at / (with any query), and the files beside it that the
+// web build lists in FILES, on a free port.
 function startServer() {
+  const folder = path.dirname(PageFile);
+  const listed = path.join(folder, 'FILES');
+  const files = fs.existsSync(listed) ? fs.readFileSync(listed, 'utf8').split('\n').filter(Boolean) : [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    if (url.pathname === '/' || url.pathname === '/knoopspel.html') {
-      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-      response.end(fs.readFileSync(PageFile));
+    const name = url.pathname === '/' ? path.basename(PageFile) : url.pathname.slice(1);
+    const file = name === path.basename(PageFile) ? PageFile : files.includes(name) ? path.join(folder, name) : null;
+    if (file) {
+      response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' });
+      response.end(fs.readFileSync(file));
     } else {
       response.writeHead(404);
       response.end();

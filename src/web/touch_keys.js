@@ -1,0 +1,358 @@
+// The page on phones and tablets, and the screen's fit in every tab: the
+// key strip, the phone's own keyboard, taps on the screen, the canvas drawn
+// in device pixels, no browser gestures in the way, and the manifest and
+// worker that let the game be installed and start offline. Every key goes
+// to the game through KnoopspelPage.pressKey, as the desktop keyboard's do.
+mergeInto(LibraryManager.library, {
+  $TouchPage: {
+    RepeatDelay: 500,    // ms before a held key repeats, and between repeats: a PC keyboard's
+    RepeatInterval: 92,  // 500 ms and 10.9 a second
+    TapSlop: 10,         // CSS px a finger may move in a tap
+    TapReach: 22,        // CSS px from a tap to the middle of the numbered line it presses
+    StripMinWidth: 48,   // CSS px of a strip key when the strip is one row
+    isTouch: false,
+    scaled: false,       // the canvas holds device pixels, not the 640 x 400 frame
+    columnOf: null,      // for each device column its frame column; likewise rows
+    rowOf: null,
+    firstColumn: null,   // for each frame column its first device column; likewise rows
+    firstRow: null,
+    deviceImage: null,
+    tap: null,           // the pointer that may become a tap: id, x, y
+    held: null,          // the strip key being held: button, timer
+    sent: '',            // what the phone keyboard's field holds and the game has had
+    composing: false,
+    keptKey: '',         // a character the page took from a keydown in the field
+
+    setUp: function() {
+      var touch = TouchPage;
+      touch.isTouch = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+      window.addEventListener('pointerdown', touch.onPointerDown, true);
+      window.addEventListener('pointerup', touch.onPointerUp, true);
+      window.addEventListener('resize', touch.fit);
+      if (touch.isTouch) touch.setUpTouch();
+      touch.fit();
+      touch.offerApp();
+    },
+
+    setUpTouch: function() {
+      var touch = TouchPage;
+      document.documentElement.classList.add('touch');
+      KnoopspelPage.notice.textContent = 'Druk op een toets of tik om opnieuw te beginnen';
+      touch.strip = document.getElementById('strip');
+      touch.strip.hidden = false;
+      touch.typing = document.getElementById('typing');
+      var prevent = function(event) {
+        event.preventDefault();
+      };
+      // No zoom, scrolling, pull-to-refresh, selection or callout; and a tap
+      // moves no focus, so the phone's keyboard stays open.
+      document.addEventListener('touchstart', prevent, { passive: false });
+      document.addEventListener('touchmove', prevent, { passive: false });
+      ['gesturestart', 'gesturechange', 'dblclick', 'contextmenu', 'selectstart'].forEach(function(name) {
+        document.addEventListener(name, prevent);
+      });
+      Array.prototype.forEach.call(touch.strip.querySelectorAll('[data-key]'), function(button) {
+        button.addEventListener('pointerdown', function(event) {
+          touch.hold(button, event);
+        });
+        ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function(name) {
+          button.addEventListener(name, touch.release);
+        });
+      });
+      var keyboard = document.getElementById('keyboard');
+      keyboard.addEventListener('touchend', touch.toggleKeyboard);
+      keyboard.addEventListener('click', touch.toggleKeyboard);
+      var typing = touch.typing;
+      typing.addEventListener('keydown', touch.onTypingKeyDown);
+      typing.addEventListener('beforeinput', touch.onBeforeInput);
+      typing.addEventListener('input', touch.onInput);
+      typing.addEventListener('compositionstart', function() {
+        touch.composing = true;
+      });
+      typing.addEventListener('compositionend', touch.endComposition);
+      typing.addEventListener('blur', touch.endComposition);
+      if (window.visualViewport) {
+        window.visualViewport.addEventListener('resize', touch.fit);
+        window.visualViewport.addEventListener('scroll', touch.fit);
+      }
+    },
+
+    // The web app's manifest and the worker that keeps the files for
+    // offline starts, where the page comes from a web server; a page opened
+    // from disk plays on its own.
+    offerApp: function() {
+      if (!/^https?:$/.test(window.location.protocol)) return;
+      [['manifest', 'knoopspel.webmanifest'], ['apple-touch-icon', 'knoopspel-192.png']].forEach(function(link) {
+        var element = document.createElement('link');
+        element.rel = link[0];
+        element.href = link[1];
+        document.head.appendChild(element);
+      });
+      if (!('serviceWorker' in navigator)) return;
+      window.addEventListener('load', function() {
+        navigator.serviceWorker.register('knoopspel-worker.js').catch(function() {});
+      });
+    },
+
+    // A strip key: pressed at once, repeated while held.
+    hold: function(button, event) {
+      var touch = TouchPage;
+      event.preventDefault();
+      touch.release();
+      if (event.pointerType === 'mouse') button.setPointerCapture(event.pointerId);
+      var key = button.dataset.key;
+      var repeat = function() {
+        KnoopspelPage.pressKey(key, false, false, false);
+        touch.held.timer = setTimeout(repeat, touch.RepeatInterval);
+      };
+      button.classList.add('held');
+      touch.held = { button: button, timer: setTimeout(repeat, touch.RepeatDelay) };
+      KnoopspelPage.pressKey(key, false, false, false);
+    },
+
+    release: function() {
+      var held = TouchPage.held;
+      if (!held) return;
+      clearTimeout(held.timer);
+      held.button.classList.remove('held');
+      TouchPage.held = null;
+    },
+
+    toggleKeyboard: function(event) {
+      var typing = TouchPage.typing;
+      event.preventDefault();
+      if (document.activeElement === typing) {
+        typing.blur();
+      } else {
+        typing.focus({ preventScroll: true });
+      }
+    },
+
+    // iOS keyboards send the letter in keydown, where the page takes it; an
+    // input event that reports the same letter afterwards is not a second one.
+    onTypingKeyDown: function(event) {
+      TouchPage.keptKey = event.defaultPrevented && Array.from(event.key).length === 1 ? event.key : '';
+    },
+
+    // The keyboard's backspace in an empty field changes nothing there, so
+    // no input event would tell of it.
+    onBeforeInput: function(event) {
+      var touch = TouchPage;
+      if (event.inputType === 'deleteContentBackward' && touch.typing.value === '' && touch.sent === '') {
+        event.preventDefault();
+        KnoopspelPage.pressKey('Backspace', false, false, false);
+      }
+    },
+
+    onInput: function(event) {
+      var touch = TouchPage;
+      if (touch.keptKey && event.inputType === 'insertText' && event.data === touch.keptKey)
+        touch.sent = touch.typing.value;
+      touch.keptKey = '';
+      touch.typed();
+    },
+
+    endComposition: function() {
+      TouchPage.composing = false;
+      TouchPage.typed();
+    },
+
+    // Android keyboards put their text in the field, a word being composed
+    // and changed as the player types; the game gets the keys that turn
+    // what it had into what the field shows. Outside a composition the
+    // field is emptied again.
+    typed: function() {
+      var touch = TouchPage;
+      var had = Array.from(touch.sent), shows = Array.from(touch.typing.value);
+      var same = 0;
+      while (same < had.length && same < shows.length && had[same] === shows[same]) ++same;
+      for (var i = had.length; i > same; --i) KnoopspelPage.pressKey('Backspace', false, false, false);
+      for (var j = same; j < shows.length; ++j)
+        KnoopspelPage.pressKey(shows[j] === '\n' ? 'Enter' : shows[j], false, false, false);
+      touch.sent = touch.typing.value;
+      if (!touch.composing) {
+        touch.typing.value = '';
+        touch.sent = '';
+      }
+    },
+
+    onPointerDown: function(event) {
+      var touch = TouchPage;
+      KnoopspelPage.startAudio();
+      var onStrip = touch.strip && touch.strip.contains(event.target);
+      // A second finger makes it a gesture.
+      touch.tap = null;
+      if (onStrip || !event.isPrimary || event.button !== 0) return;
+      touch.tap = { id: event.pointerId, x: event.clientX, y: event.clientY };
+    },
+
+    // A touch's first chance to start the audio is its end.
+    onPointerUp: function(event) {
+      var touch = TouchPage, tap = touch.tap;
+      KnoopspelPage.startAudio();
+      if (!tap || tap.id !== event.pointerId) return;
+      touch.tap = null;
+      if (Math.abs(event.clientX - tap.x) > touch.TapSlop || Math.abs(event.clientY - tap.y) > touch.TapSlop) return;
+      if (KnoopspelPage.ended) {
+        KnoopspelPage.restart();
+        return;
+      }
+      var key = touch.keyForTap(event.clientY);
+      if (key) KnoopspelPage.pressKey(key, false, false, false);
+    },
+
+    // A tap near a numbered line ("1. ...") presses its number; on a screen
+    // that asks for any key, a tap is a key.
+    keyForTap: function(y) {
+      var touch = TouchPage;
+      var box = KnoopspelPage.canvas.getBoundingClientRect();
+      var rowHeight = box.height / 25;
+      var reach = Math.max(rowHeight / 2, touch.TapReach);
+      var best = null;
+      for (var row = 1; row <= 25; ++row) {
+        var distance = Math.abs(box.top + (row - 0.5) * rowHeight - y);
+        if (distance > reach || (best && best.distance <= distance)) continue;
+        var number = /^\s*([0-9])\./.exec(touch.rowText(row));
+        if (number) best = { key: number[1], distance: distance };
+      }
+      if (best) return best.key;
+      for (var any = 1; any <= 25; ++any)
+        if (/willekeurige toets/.test(touch.rowText(any))) return ' ';
+      return null;
+    },
+
+    rowText: function(row) {
+      var text = Module['_knoopspel_row_text'](row);
+      return text ? UTF8ToString(text) : '';
+    },
+
+    // The room for the screen: the visible part of the page above the
+    // strip on touch screens (it shrinks when the phone's keyboard opens).
+    touchRoom: function() {
+      var touch = TouchPage;
+      var view = window.visualViewport ||
+                 { offsetLeft: 0, offsetTop: 0, width: window.innerWidth, height: window.innerHeight };
+      var strip = touch.strip;
+      strip.style.left = view.offsetLeft + 'px';
+      strip.style.width = view.width + 'px';
+      var stripHeight = strip.offsetHeight;
+      strip.style.top = (view.offsetTop + view.height - stripHeight) + 'px';
+      touch.typing.style.left = view.offsetLeft + 'px';
+      touch.typing.style.top = view.offsetTop + 'px';
+      return { left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height - stripHeight };
+    },
+
+    // A phone's screen fills the width in portrait and the height above the
+    // strip in landscape; a desktop tab gets the largest whole scale that
+    // fits (a smaller one below 1). Where the scale in device pixels is
+    // whole, the canvas holds the 640 x 400 frame and is scaled as a whole;
+    // elsewhere it holds device pixels.
+    fit: function() {
+      var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
+      var ratio = window.devicePixelRatio || 1;
+      var room = touch.isTouch ? touch.touchRoom() : null, scale;
+      if (room) {
+        scale = Math.min(room.width / page.ImageWidth, room.height / page.ImageHeight);
+      } else {
+        var fits = Math.min(window.innerWidth / page.ImageWidth, (window.innerHeight - 8) / page.ImageHeight);
+        scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.25);
+      }
+      var deviceScale = scale * ratio;
+      var whole = Math.abs(deviceScale - Math.round(deviceScale)) < 1e-6;
+      var width = whole ? page.ImageWidth : Math.floor(page.ImageWidth * deviceScale + 1e-6);
+      var height = whole ? page.ImageHeight
+                         : Math.min(Math.round(width * page.ImageHeight / page.ImageWidth),
+                                    Math.floor(page.ImageHeight * deviceScale + 1e-6));
+      var cssWidth = whole ? page.ImageWidth * scale : width / ratio;
+      var cssHeight = whole ? page.ImageHeight * scale : height / ratio;
+      canvas.style.width = cssWidth + 'px';
+      canvas.style.height = cssHeight + 'px';
+      if (room) {
+        // On whole device pixels, so that none is shared by two of the canvas's.
+        canvas.style.left = Math.round((room.left + (room.width - cssWidth) / 2) * ratio) / ratio + 'px';
+        canvas.style.top = Math.round((room.top + (room.height - cssHeight) / 2) * ratio) / ratio + 'px';
+      }
+      if (canvas.width === width && canvas.height === height && touch.scaled === !whole) return;
+      canvas.width = width;
+      canvas.height = height;
+      touch.scaled = !whole;
+      if (touch.scaled) {
+        touch.columnOf = touch.axisMap(width, 80, page.ImageWidth / 80);
+        touch.rowOf = touch.axisMap(height, 25, page.ImageHeight / 25);
+        touch.firstColumn = touch.firstOf(touch.columnOf, page.ImageWidth);
+        touch.firstRow = touch.firstOf(touch.rowOf, page.ImageHeight);
+        touch.deviceImage = page.context2d.createImageData(width, height);
+      }
+      touch.put(0, 0, page.ImageWidth, page.ImageHeight);
+    },
+
+    // For each of `length` device pixels along one axis, the frame pixel it
+    // shows: `cells` cells of `cellPixels` each, every cell within one
+    // device pixel of the others. All cells show their glyph with the same
+    // pattern; a cell one pixel wider gives that pixel to its last column.
+    axisMap: function(length, cells, cellPixels) {
+      var map = new Int32Array(length);
+      var base = Math.floor(length / cells);
+      for (var cell = 0; cell < cells; ++cell) {
+        var from = Math.round(cell * length / cells), to = Math.round((cell + 1) * length / cells);
+        for (var at = from; at < to; ++at) {
+          var inCell = at - from;
+          map[at] = cell * cellPixels + (inCell < base ? Math.floor((inCell + 0.5) * cellPixels / base) : cellPixels - 1);
+        }
+      }
+      return map;
+    },
+
+    // For each frame pixel (and the end) the first device pixel that shows
+    // it or a later one.
+    firstOf: function(map, frameLength) {
+      var first = new Int32Array(frameLength + 1);
+      var at = 0;
+      for (var pixel = 0; pixel <= frameLength; ++pixel) {
+        while (at < map.length && map[at] < pixel) ++at;
+        first[pixel] = at;
+      }
+      return first;
+    },
+
+    // Scales the frame's pixels (one 32-bit word each) into device pixels,
+    // over device columns from..to and rows top..bottom.
+    scale: function(frame, device, from, to, top, bottom) {
+      var touch = TouchPage, width = KnoopspelPage.canvas.width, frameWidth = KnoopspelPage.ImageWidth;
+      var columnOf = touch.columnOf, rowOf = touch.rowOf;
+      for (var y = top; y < bottom; ++y) {
+        var at = y * width;
+        if (y > top && rowOf[y] === rowOf[y - 1]) {
+          device.copyWithin(at + from, at - width + from, at - width + to);
+          continue;
+        }
+        var line = rowOf[y] * frameWidth;
+        for (var x = from; x < to; ++x) device[at + x] = frame[line + columnOf[x]];
+      }
+    },
+
+    // Shows the frame's rectangle (in frame pixels) on the canvas.
+    put: function(x, y, width, height) {
+      var touch = TouchPage, page = KnoopspelPage;
+      if (!touch.scaled) {
+        page.context2d.putImageData(page.image, 0, 0, x, y, width, height);
+        return;
+      }
+      var from = touch.firstColumn[x], to = touch.firstColumn[x + width];
+      var top = touch.firstRow[y], bottom = touch.firstRow[y + height];
+      touch.scale(new Uint32Array(page.image.data.buffer), new Uint32Array(touch.deviceImage.data.buffer),
+                  from, to, top, bottom);
+      page.context2d.putImageData(touch.deviceImage, 0, 0, from, top, to - from, bottom - top);
+    },
+
+    // A whole frame (RGBA bytes) as the canvas shows it, for the tests.
+    asShown: function(frame) {
+      var touch = TouchPage, canvas = KnoopspelPage.canvas;
+      if (!touch.scaled) return frame;
+      var shown = new Uint8ClampedArray(canvas.width * canvas.height * 4);
+      var words = new Uint32Array(frame.buffer.slice(frame.byteOffset, frame.byteOffset + frame.length));
+      touch.scale(words, new Uint32Array(shown.buffer), 0, canvas.width, 0, canvas.height);
+      return shown;
+    }
+  }
+});
