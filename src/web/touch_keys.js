@@ -268,9 +268,10 @@ mergeInto(LibraryManager.library, {
       canvas.style.width = cssWidth + 'px';
       canvas.style.height = cssHeight + 'px';
       if (room) {
-        // On whole device pixels, so that none is shared by two of the canvas's.
-        canvas.style.left = Math.round((room.left + (room.width - cssWidth) / 2) * ratio) / ratio + 'px';
-        canvas.style.top = Math.round((room.top + (room.height - cssHeight) / 2) * ratio) / ratio + 'px';
+        // At whole CSS pixels, where the browser puts it anyway (a whole
+        // number of device pixels at the usual ratios).
+        canvas.style.left = Math.round(room.left + (room.width - cssWidth) / 2) + 'px';
+        canvas.style.top = Math.round(room.top + (room.height - cssHeight) / 2) + 'px';
       }
       if (canvas.width === width && canvas.height === height && touch.scaled === !whole) return;
       canvas.width = width;
@@ -297,7 +298,8 @@ mergeInto(LibraryManager.library, {
         var from = Math.round(cell * length / cells), to = Math.round((cell + 1) * length / cells);
         for (var at = from; at < to; ++at) {
           var inCell = at - from;
-          map[at] = cell * cellPixels + (inCell < base ? Math.floor((inCell + 0.5) * cellPixels / base) : cellPixels - 1);
+          var pixel = inCell < base ? Math.floor((inCell + 0.5) * cellPixels / base) : cellPixels - 1;
+          map[at] = cell * cellPixels + pixel;
         }
       }
       return map;

@@ -1,7 +1,10 @@
 // The page's test harness: a static server for build/web on 127.0.0.1, a
 // headless Chromium on it, and ways to read the page's screen.
 'use strict';
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const http = require('node:http');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
@@ -9,6 +12,7 @@ const { chromium } = require('playwright-core');
 const Root = path.resolve(__dirname, '../..');
 const PageFile = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web/knoopspel.html');
 const ChromiumPath = process.env.KNOOPSPEL_CHROMIUM || '/usr/bin/chromium';
+const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.webmanifest': 'application/manifest+json',
@@ -104,4 +108,44 @@ async function canvasBytes(page) {
   return Buffer.from(values, 'base64');
 }
 
-module.exports = { Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes };
+// The title screen as the native renderer draws it: its rows and its
+// 640 x 400 RGBA pixels.
+function nativeTitle(mono) {
+  const image = path.join(os.tmpdir(), `knoopspel-title-${process.pid}-${mono ? 'mono' : 'colour'}.rgba`);
+  const rows = execFileSync(RenderTitle, mono ? ['--mono', image] : [image], { encoding: 'utf8' });
+  const bytes = fs.readFileSync(image);
+  fs.unlinkSync(image);
+  return { rows: rows.split('\n').slice(0, 25), bytes };
+}
+
+// The word table the page was built with, as [prefix, common part, suffix].
+async function readWords(page) {
+  return (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+}
+
+// The shared part of the pair on the screen, from the word table: the
+// prefix before the dots on row 9, the suffix after them on row 11.
+function commonPart(rows, words) {
+  const inner = (row) => rows[row].slice(22, 57).trim();
+  const prefix = inner(8).replace(/\.+$/, '');
+  const dots = /\.+/.exec(inner(8))[0].length;
+  const suffix = inner(10).replace(/^\.+/, '');
+  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
+  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
+  return matches[0][1];
+}
+
+// Waits until the answer field of pair `pair` takes keys: its cursor is
+// shown on row 17 and no message stands in the slot.
+async function waitForField(page, pair) {
+  await waitFor(page, (n) => {
+    const t = window.knoopspelTest;
+    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
+           !/GOED|FOUT/.test(t.rows[19]);
+  }, pair, `the answer field of pair ${pair}`);
+}
+
+module.exports = {
+  Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes,
+  nativeTitle, readWords, commonPart, waitForField,
+};

@@ -3,14 +3,11 @@
 // keys. Run by tests/web/run (part of ./test).
 'use strict';
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { test, before, after } = require('node:test');
-const { Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes } = require('./page.js');
-
-const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
+const {
+  startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, nativeTitle, commonPart,
+  waitForField,
+} = require('./page.js');
 
 let server;
 let browser;
@@ -22,14 +19,6 @@ after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
 });
-
-function nativeTitle(mono) {
-  const image = path.join(os.tmpdir(), `knoopspel-title-${process.pid}-${mono ? 'mono' : 'colour'}.rgba`);
-  const rows = execFileSync(RenderTitle, mono ? ['--mono', image] : [image], { encoding: 'utf8' });
-  const bytes = fs.readFileSync(image);
-  fs.unlinkSync(image);
-  return { rows: rows.split('\n').slice(0, 25), bytes };
-}
 
 function firstDifference(a, b) {
   for (let i = 0; i < Math.min(a.length, b.length); ++i) {
@@ -55,31 +44,7 @@ for (const mono of [false, true]) {
   });
 }
 
-// The shared part of the pair on the screen, from the word table the page
-// was built with: the prefix before the dots on row 9, the suffix after them
-// on row 11.
-function commonPart(rows, words) {
-  const inner = (row) => rows[row].slice(22, 57).trim();
-  const prefix = inner(8).replace(/\.+$/, '');
-  const dots = /\.+/.exec(inner(8))[0].length;
-  const suffix = inner(10).replace(/^\.+/, '');
-  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
-  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
-  return matches[0][1];
-}
-
-const pairNumber = (rows) => Number(rows[20].slice(15, 21).trim());
 const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
-
-// Waits until the answer field of pair `pair` takes keys: its cursor is
-// shown on row 17 and no message stands in the slot.
-async function waitForField(page, pair) {
-  await waitFor(page, (n) => {
-    const t = window.knoopspelTest;
-    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
-           !/GOED|FOUT/.test(t.rows[19]);
-  }, pair, `the answer field of pair ${pair}`);
-}
 
 async function press(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key, { delay: 10 });
