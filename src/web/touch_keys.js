@@ -11,12 +11,9 @@ mergeInto(LibraryManager.library, {
     TapReach: 22,        // CSS px from a tap to the middle of the numbered line it presses
     StripMinWidth: 48,   // CSS px of a strip key when the strip is one row
     isTouch: false,
-    scaled: false,       // the canvas holds device pixels, not the 640 x 400 frame
-    columnOf: null,      // for each device column its frame column; likewise rows
-    rowOf: null,
-    firstColumn: null,   // for each frame column its first device column; likewise rows
-    firstRow: null,
-    deviceImage: null,
+    scaled: false,       // the canvas holds device pixels, not the 640 x 400 image
+    device: 0,           // where the device pixels are in the heap
+    pixels: 0,           // where the image shown last is in the heap
     tap: null,           // the pointer that may become a tap: id, x, y
     held: null,          // the strip key being held: button, timer
     sent: '',            // what the phone keyboard's field holds and the game has had
@@ -245,8 +242,9 @@ mergeInto(LibraryManager.library, {
     // A phone's screen fills the width in portrait and the height above the
     // strip in landscape; a desktop tab gets the largest whole scale that
     // fits (a smaller one below 1). Where the scale in device pixels is
-    // whole, the canvas holds the 640 x 400 frame and is scaled as a whole;
-    // elsewhere it holds device pixels.
+    // whole, the canvas holds the 640 x 400 image and is scaled as a whole;
+    // elsewhere it holds device pixels, drawn by the device image
+    // (device_canvas.cpp).
     fit: function() {
       var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
       var ratio = window.devicePixelRatio || 1;
@@ -277,84 +275,34 @@ mergeInto(LibraryManager.library, {
       canvas.width = width;
       canvas.height = height;
       touch.scaled = !whole;
-      if (touch.scaled) {
-        touch.columnOf = touch.axisMap(width, 80, page.ImageWidth / 80);
-        touch.rowOf = touch.axisMap(height, 25, page.ImageHeight / 25);
-        touch.firstColumn = touch.firstOf(touch.columnOf, page.ImageWidth);
-        touch.firstRow = touch.firstOf(touch.rowOf, page.ImageHeight);
-        touch.deviceImage = page.context2d.createImageData(width, height);
-      }
-      touch.put(0, 0, page.ImageWidth, page.ImageHeight);
+      touch.device = 0;
+      if (touch.pixels) touch.put(touch.pixels, 0, 0, page.ImageWidth, page.ImageHeight);
     },
 
-    // For each of `length` device pixels along one axis, the frame pixel it
-    // shows: `cells` cells of `cellPixels` each, every cell within one
-    // device pixel of the others. All cells show their glyph with the same
-    // pattern; a cell one pixel wider gives that pixel to its last column.
-    axisMap: function(length, cells, cellPixels) {
-      var map = new Int32Array(length);
-      var base = Math.floor(length / cells);
-      for (var cell = 0; cell < cells; ++cell) {
-        var from = Math.round(cell * length / cells), to = Math.round((cell + 1) * length / cells);
-        for (var at = from; at < to; ++at) {
-          var inCell = at - from;
-          var pixel = inCell < base ? Math.floor((inCell + 0.5) * cellPixels / base) : cellPixels - 1;
-          map[at] = cell * cellPixels + pixel;
-        }
-      }
-      return map;
-    },
-
-    // For each frame pixel (and the end) the first device pixel that shows
-    // it or a later one.
-    firstOf: function(map, frameLength) {
-      var first = new Int32Array(frameLength + 1);
-      var at = 0;
-      for (var pixel = 0; pixel <= frameLength; ++pixel) {
-        while (at < map.length && map[at] < pixel) ++at;
-        first[pixel] = at;
-      }
-      return first;
-    },
-
-    // Scales the frame's pixels (one 32-bit word each) into device pixels,
-    // over device columns from..to and rows top..bottom.
-    scale: function(frame, device, from, to, top, bottom) {
-      var touch = TouchPage, width = KnoopspelPage.canvas.width, frameWidth = KnoopspelPage.ImageWidth;
-      var columnOf = touch.columnOf, rowOf = touch.rowOf;
-      for (var y = top; y < bottom; ++y) {
-        var at = y * width;
-        if (y > top && rowOf[y] === rowOf[y - 1]) {
-          device.copyWithin(at + from, at - width + from, at - width + to);
-          continue;
-        }
-        var line = rowOf[y] * frameWidth;
-        for (var x = from; x < to; ++x) device[at + x] = frame[line + columnOf[x]];
-      }
-    },
-
-    // Shows the frame's rectangle (in frame pixels) on the canvas.
-    put: function(x, y, width, height) {
-      var touch = TouchPage, page = KnoopspelPage;
+    // Shows the rectangle (in image pixels) of the image at `pixels` (RGBA
+    // bytes, the whole image; page.image holds the same) on the canvas.
+    put: function(pixels, x, y, width, height) {
+      var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
+      touch.pixels = pixels;
       if (!touch.scaled) {
         page.context2d.putImageData(page.image, 0, 0, x, y, width, height);
         return;
       }
-      var from = touch.firstColumn[x], to = touch.firstColumn[x + width];
-      var top = touch.firstRow[y], bottom = touch.firstRow[y + height];
-      touch.scale(new Uint32Array(page.image.data.buffer), new Uint32Array(touch.deviceImage.data.buffer),
-                  from, to, top, bottom);
-      page.context2d.putImageData(touch.deviceImage, 0, 0, from, top, to - from, bottom - top);
+      // Made here, where the program runs: the page is set up before it.
+      if (!touch.device) touch.device = Module['_knoopspel_device_image'](canvas.width, canvas.height);
+      var drawn = Module['_knoopspel_device_draw'](pixels, x, y, width, height) >> 2;
+      var bytes = new Uint8ClampedArray(HEAPU8.buffer, touch.device, canvas.width * canvas.height * 4);
+      page.context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
+                                  HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2], HEAP32[drawn + 3]);
     },
 
-    // A whole frame (RGBA bytes) as the canvas shows it, for the tests.
-    asShown: function(frame) {
-      var touch = TouchPage, canvas = KnoopspelPage.canvas;
-      if (!touch.scaled) return frame;
-      var shown = new Uint8ClampedArray(canvas.width * canvas.height * 4);
-      var words = new Uint32Array(frame.buffer.slice(frame.byteOffset, frame.byteOffset + frame.length));
-      touch.scale(words, new Uint32Array(shown.buffer), 0, canvas.width, 0, canvas.height);
-      return shown;
+    // A whole image (RGBA bytes in the heap) as the canvas shows it, for the
+    // tests.
+    asShown: function(image) {
+      var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
+      if (!touch.scaled) return image;
+      Module['_knoopspel_device_draw'](image.byteOffset, 0, 0, page.ImageWidth, page.ImageHeight);
+      return HEAPU8.slice(touch.device, touch.device + canvas.width * canvas.height * 4);
     }
   }
 });

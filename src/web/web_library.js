@@ -254,7 +254,7 @@ mergeInto(LibraryManager.library, {
       var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
       var from = pixels + y * rowBytes;
       page.image.data.set(HEAPU8.subarray(from, from + height * rowBytes), y * rowBytes);
-      TouchPage.put(x, y, width, height);
+      TouchPage.put(pixels, x, y, width, height);
       put.push([x, y, width, height]);
       page.test.pixelsPut += width * height;
     }
