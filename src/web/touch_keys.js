@@ -9,7 +9,6 @@ mergeInto(LibraryManager.library, {
     RepeatInterval: 92,  // 500 ms and 10.9 a second
     TapSlop: 10,         // CSS px a finger may move in a tap
     TapReach: 22,        // CSS px from a tap to the middle of the numbered line it presses
-    StripMinWidth: 48,   // CSS px of a strip key when the strip is one row
     isTouch: false,
     scaled: false,       // the canvas holds device pixels, not the 640 x 400 image
     device: 0,           // where the device pixels are in the heap
@@ -61,6 +60,9 @@ mergeInto(LibraryManager.library, {
       keyboard.addEventListener('click', touch.toggleKeyboard);
       var typing = touch.typing;
       typing.addEventListener('keydown', touch.onTypingKeyDown);
+      typing.addEventListener('keyup', function() {
+        touch.keptKey = '';
+      });
       typing.addEventListener('beforeinput', touch.onBeforeInput);
       typing.addEventListener('input', touch.onInput);
       typing.addEventListener('compositionstart', function() {
@@ -300,7 +302,7 @@ mergeInto(LibraryManager.library, {
     // tests.
     asShown: function(image) {
       var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
-      if (!touch.scaled) return image;
+      if (!touch.scaled || !touch.device) return image;
       Module['_knoopspel_device_draw'](image.byteOffset, 0, 0, page.ImageWidth, page.ImageHeight);
       return HEAPU8.slice(touch.device, touch.device + canvas.width * canvas.height * 4);
     }
