@@ -175,12 +175,12 @@ test('a whole game on a phone: taps, the strip and the phone\'s keyboard as Andr
   await waitFor(page, (a) => window.knoopspelTest.rows[16].includes(a), answer.toUpperCase(), 'the revealed answer',
                 { during: true });
 
-  // 3: iOS letters, a wrong second letter put right after the strip's ←;
-  // the keyboard's Enter.
+  // 3: iOS letters, a wrong first letter put right after the strip's ←
+  // back to it; the keyboard's Enter.
   answer = await answerOf(3);
-  await IOS.letters(page, answer[0] + 'q');
-  await tapStrip(page, 'ArrowLeft');
-  await IOS.letters(page, answer.slice(1));
+  await IOS.letters(page, (answer[0] === 'q' ? 'x' : 'q') + answer.slice(1));
+  for (let i = 1; i < answer.length; ++i) await tapStrip(page, 'ArrowLeft');
+  await IOS.letters(page, answer[0]);
   await page.keyboard.press('Enter');
   await right(3, answer);
 
@@ -193,17 +193,18 @@ test('a whole game on a phone: taps, the strip and the phone\'s keyboard as Andr
   // 5: Android letters; a wrong one taken back by the keyboard's
   // backspace, another by the strip's; → and ← move.
   answer = await answerOf(5);
-  await Android.letters(cdp, answer[0] + 'q');
+  await Android.letters(cdp, 'q');
   await Android.backspace(page, cdp);
   await Android.letters(cdp, 'z');
   await tapStrip(page, 'Backspace', 'ArrowRight', 'ArrowLeft');
-  await Android.letters(cdp, answer.slice(1));
+  await Android.letters(cdp, answer);
   await Android.enter(cdp);
   await right(5, answer);
 
-  // 6: a composed word that the player changes while composing.
+  // 6: a composed word whose first letter the player changes while
+  // composing.
   answer = await answerOf(6);
-  await Android.compose(cdp, answer[0], answer[0] + 'q', answer[0], answer);
+  await Android.compose(cdp, answer[0] === 'q' ? 'x' : 'q', ...Array.from(answer, (_, i) => answer.slice(0, i + 1)));
   await Android.enter(cdp);
   await right(6, answer);
 
@@ -333,18 +334,23 @@ test('a held strip key repeats like a keyboard\'s, and stops when let go', { tim
   await waitForRow(page, 16, /Maak Uw keuze/);
   await tapRow(page, 12);
   await waitForField(page, 1);
-  const width = (await screen(page)).rows[16].trim().length;
-  const column = async () => (await screen(page)).cursor.column;
-  const start = await column();
+  const width = /\.+/.exec((await screen(page)).rows[16])[0].length;  // the field, all dots
+  const start = (await screen(page)).cursor.column;
+  await page.evaluate(() => { window.knoopspelTest.keysSeen.length = 0; });
+  const presses = () => page.evaluate(() => window.knoopspelTest.keysSeen.length);
   const key = await box(page, '#strip [data-key="ArrowRight"]');
   const point = { x: key.x + key.width / 2, y: key.y + key.height / 2 };
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-  await waitFor(page, (c) => window.knoopspelTest.cursor.column >= c, start + Math.min(3, width - 1),
-                'the cursor moving while the key is held', { during: true });
+  await waitFor(page, () => window.knoopspelTest.keysSeen.length >= 4, null, 'three repeats while the key is held',
+                { during: true });
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  const released = await column();
+  const released = await presses();
   await page.waitForTimeout(400);
-  assert.equal(await column(), released, 'no repeat after the key is let go');
+  assert.equal(await presses(), released, 'no repeat after the key is let go');
+  assert.deepEqual(new Set(await keysSeen(page)), new Set(codesOf('ArrowRight')));
+  // The cursor went as far right as the presses and the field allow.
+  await waitFor(page, (c) => window.knoopspelTest.cursor.column === c, start + Math.min(released, width - 1),
+                'the cursor at the end of its moves', { during: true });
   assert.equal(await page.evaluate(() => document.querySelectorAll('#strip .held').length), 0);
   await context.close();
 });
