@@ -80,6 +80,49 @@ async function phoneFigures(browser, server) {
   await context.close();
 }
 
+// The screen reader's share in the answer field, with the accessibility
+// tree built as when a screen reader runs: idle CPU with the announcements
+// on, off (F9), and with the page told of no present at all, in turns; and
+// the reader's own work for one clock second (the time row read, its item
+// rewritten, the change looked at), timed over many runs of it.
+async function readerIdleCpu(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Accessibility.enable');
+  const states = { on: [], off: [], 'no reader': [] };
+  const perSecond = { on: 0, off: 0 };
+  const secondsWork = () => page.evaluate(() => {
+    const reader = window.knoopspelReader;
+    const timeRow = reader.cells.findIndex((row) => /Tijd/.test(row || ''));
+    const kept = reader.cells[timeRow];
+    const runs = 2000;
+    const start = performance.now();
+    for (let i = 0; i < runs; ++i) {
+      reader.cells[timeRow] = kept.replace(/[0-9](?=[^0-9]*$)/, (d) => (d === '0' ? '1' : '0'));
+      reader.rowsPresented(1 << (timeRow - 1));
+    }
+    return ((performance.now() - start) * 1000) / runs;
+  });
+  for (let round = 0; round < 5; ++round) {
+    states.on.push(await idleCpu(page, IdleSeconds));
+    if (round === 0) perSecond.on = await secondsWork();
+    await page.keyboard.press('F9');
+    states.off.push(await idleCpu(page, IdleSeconds));
+    if (round === 0) perSecond.off = await secondsWork();
+    await page.evaluate(() => {
+      const reader = window.knoopspelReader;
+      [reader.kept, reader.rowsPresented] = [reader.rowsPresented, () => {}];
+    });
+    states['no reader'].push(await idleCpu(page, IdleSeconds));
+    await page.evaluate(() => { window.knoopspelReader.rowsPresented = window.knoopspelReader.kept; });
+    await page.keyboard.press('F9');
+  }
+  await session.detach();
+  const figures = Object.entries(states).map(([state, values]) => `${state} ${median(values).toFixed(2)} %`);
+  console.log(`CPU idle in the answer field with a screen reader, median of 5: ${figures.join(', ')} of a core`);
+  console.log(`the reader's work for one clock second: ${perSecond.on.toFixed(1)} µs with the announcements on, ` +
+              `${perSecond.off.toFixed(1)} µs off (${((perSecond.on - perSecond.off) / 1e4).toFixed(4)} % of a core more)`);
+}
+
 async function main() {
   const server = await web.startServer();
   const browser = await web.launch();
@@ -102,6 +145,7 @@ async function main() {
     await web.waitFor(page, () => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17,
                       null, 'the answer field');
     console.log(`CPU idle in the answer field: ${(await idleCpu(page, IdleSeconds)).toFixed(2)} % of a core`);
+    await readerIdleCpu(page);
 
     // Key press to changed pixels: from the keydown's time stamp to the
     // putImageData that showed the typed letter, and to the next frame.

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "console/keys.h"
-
 namespace knoopspel {
 
 void CheckTone(double frequency, double ticks) {
@@ -12,7 +10,7 @@ void CheckTone(double frequency, double ticks) {
   if (!(ticks >= 0 && ticks <= LongestToneTicks)) throw std::out_of_range("tone length outside 0-65535 ticks");
 }
 
-std::string Console::ReadKey() {
+Key Console::ReadKey() {
   Present();
   const bool clockRead = std::exchange(clockReadSincePoll_, false);
   if (!lastPollEmpty_)
@@ -20,8 +18,8 @@ std::string Console::ReadKey() {
   else
     GatherKeys(clockRead ? PollWait::UntilKeyOrReading : PollWait::UntilKey);
   lastPollEmpty_ = keys_.empty();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
+  if (keys_.empty()) return {};
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
@@ -57,7 +55,7 @@ void Console::Wait(double seconds) {
 bool DiscardWaitingKeys(Console& console) {
   bool escape = false;
   while (console.KeyWaiting())
-    if (console.ReadKey() == std::string(1, keys::Escape)) escape = true;
+    if (console.ReadKey() == keys::Escape) escape = true;
   return escape;
 }
 

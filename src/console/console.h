@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "console/cell_screen.h"
+#include "console/keys.h"
 #include "console/random_numbers.h"
 
 namespace knoopspel {
@@ -29,8 +30,9 @@ inline constexpr std::size_t ToneQueuePlaces = 32;
 // little over an hour. Longer lengths are taken for mistakes; a length of
 // 1e15 ticks would keep the speaker busy for millions of years.
 inline constexpr double LongestToneTicks = 65535;
-// Keys that wait unread at most, as in the PC's keyboard buffer; a key that
-// comes while it is full is lost.
+// Keys that wait unread at most, as in the PC's keyboard buffer. A key that
+// comes while it is full pushes out the oldest, so the key pressed last
+// always gets in.
 inline constexpr std::size_t KeyBufferPlaces = 15;
 
 // Throws std::out_of_range for a frequency outside the speaker's range or a
@@ -59,12 +61,12 @@ class Console {
   std::uint8_t ScreenCharacter(int row, int column) const { return screen_.At(row, column).glyph; }
   const CellScreen& Screen() const { return screen_; }
 
-  // Keyboard, polled: "" when no key waits, else one key (see keys.h).
+  // Keyboard, polled: no key (Key{}) when none waits, else one key.
   // KeyWaiting never waits. A ReadKey that follows an empty poll may wait
   // for as long as nothing the caller can see changes (see GatherKeys), so a
   // loop that polls for a key sleeps instead of spinning.
   // Virtual only so that a test can watch the polls.
-  virtual std::string ReadKey();
+  virtual Key ReadKey();
   virtual bool KeyWaiting();
 
   // Speaker: queues a tone (37-32767 Hz, duration in clock ticks, fractions
@@ -105,9 +107,10 @@ class Console {
   // Returns after `seconds` of real (or virtual) time.
   virtual void Sleep(double seconds) = 0;
 
-  // Drops the key while KeyBufferPlaces keys wait.
-  void AddKey(std::string key) {
-    if (keys_.size() < KeyBufferPlaces) keys_.push_back(std::move(key));
+  // While KeyBufferPlaces keys wait, the oldest of them gives way.
+  void AddKey(Key key) {
+    if (keys_.size() == KeyBufferPlaces) keys_.pop_front();
+    keys_.push_back(key);
   }
   bool HasKeys() const { return !keys_.empty(); }
   std::size_t WaitingKeys() const { return keys_.size(); }
@@ -116,7 +119,7 @@ class Console {
 
  private:
   RandomNumbers random_;
-  std::deque<std::string> keys_;
+  std::deque<Key> keys_;
   bool lastPollEmpty_ = false;
   bool clockReadSincePoll_ = false;
 };

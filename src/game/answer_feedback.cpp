@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "console/colours.h"
 #include "console/cp437.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
@@ -12,7 +11,6 @@ namespace knoopspel {
 
 namespace {
 
-constexpr int MessageColumn = 37;
 constexpr double RevealPause = 0.9;  // seconds
 constexpr int RevealPenalty = 50;    // seconds
 
@@ -33,8 +31,8 @@ void CompleteWords(Console& console, const std::string& commonPart, int wordColu
 }
 
 void ShowMessage(Console& console, const char* message) {
-  console.SetColour(colour::Black, colour::LightGrey);
-  WriteAt(console, MessageRow, MessageColumn, message);
+  SetColours(console, ReverseColours);
+  WriteCentred(console, MessageRow, message);
 }
 
 void RestoreMessageSlot(Console& console) {

@@ -1,16 +1,12 @@
 #include "game/answer_field.h"
 
 #include "console/keys.h"
+#include "game/game_colours.h"
 #include "game/game_screen.h"
 
 namespace knoopspel {
 
 namespace {
-
-constexpr int FieldForeground = 0;  // black
-constexpr int FieldBackground = 7;  // light grey
-
-constexpr int CodeOf(std::uint8_t scanCode) { return -static_cast<int>(scanCode); }
 
 // One call's editing state. The insertion point p counts cells from 1.
 class Field {
@@ -46,61 +42,64 @@ class Field {
       const long long before = clock_.TotalTime;
       clock_.AdvanceClock();
       if (clock_.TotalTime != before) {
-        console_.SetColour(FieldForeground, FieldBackground);
+        SetColours(console_, ReverseColours);
         ShowInsertionPoint();
       }
-      if (int code = KeyCode(UpperCased(console_.ReadKey())); code != 0) return code;
+      if (const Key key = console_.ReadKey(); !key.IsNone()) return UpperCased(key).Number();
     }
   }
 
   // Letters a-z become A-Z. An extended key keeps its scan code: shifting
   // it would turn Ctrl+Left into Del, Alt+F4 into Left and so on.
-  static std::string UpperCased(const std::string& key) { return key.size() == 1 ? UpperCase(key) : key; }
+  static Key UpperCased(Key key) {
+    if (!key.IsCharacter() || key.Code() < 'a' || key.Code() > 'z') return key;
+    return Key::Character(static_cast<std::uint8_t>(key.Code() - 'a' + 'A'));
+  }
 
   // Returns true for a key that ends the input.
   bool Act(int code) {
     switch (code) {
-      case keys::Enter:
-      case keys::Escape: return true;
-      case CodeOf(keys::Insert): insert_ = !insert_; return false;
-      case CodeOf(keys::Home): p_ = 1; return false;
-      case CodeOf(keys::End): MoveToEnd(); return false;
-      case keys::CtrlY:
+      case keys::Enter.Number():
+      case keys::Escape.Number(): return true;
+      case keys::Insert.Number(): insert_ = !insert_; return false;
+      case keys::Home.Number(): p_ = 1; return false;
+      case keys::End.Number(): MoveToEnd(); return false;
+      case keys::CtrlY.Number():
         text_.assign(1, ' ');
         p_ = 1;
         changed_ = true;
         return false;
-      case CodeOf(keys::Delete):
+      case keys::Delete.Number():
         text_.erase(p_ - 1, 1);
         changed_ = true;
         return false;
-      case keys::Backspace:
+      case keys::Backspace.Number():
         if (p_ > 1) {
           text_.erase(p_ - 2, 1);
           --p_;
           changed_ = true;
         }
         return false;
-      case CodeOf(keys::Left):
+      case keys::Left.Number():
         if (p_ > 1) --p_;
         return false;
-      case CodeOf(keys::Right):
+      case keys::Right.Number():
         if (p_ < width_) ++p_;
         return false;
-      case CodeOf(keys::Up):
-      case CodeOf(keys::Down): return (exitKeyMask_ & ExitOnUpDown) != 0;
-      case CodeOf(keys::PageUp):
-      case CodeOf(keys::PageDown): return (exitKeyMask_ & ExitOnPageUpDown) != 0;
-      case keys::Tab:
-      case CodeOf(keys::ShiftTab): return (exitKeyMask_ & ExitOnTab) != 0;
+      case keys::Up.Number():
+      case keys::Down.Number(): return (exitKeyMask_ & ExitOnUpDown) != 0;
+      case keys::PageUp.Number():
+      case keys::PageDown.Number(): return (exitKeyMask_ & ExitOnPageUpDown) != 0;
+      case keys::Tab.Number():
+      case keys::ShiftTab.Number(): return (exitKeyMask_ & ExitOnTab) != 0;
       default: break;
     }
     if (code >= 32) {
       Put(static_cast<char>(code));
       return false;
     }
-    const int functionKey = -code - keys::F1;  // 0 for F1 ... 9 for F10
-    if (functionKey >= 0 && functionKey <= 9) return (exitKeyMask_ & (1 << functionKey)) != 0;
+    if (code <= keys::F1.Number() && code >= keys::F10.Number())
+      return (exitKeyMask_ & (1 << (keys::F1.Number() - code))) != 0;  // bit 0 for F1 ... 9 for F10
     return false;
   }
 
@@ -149,19 +148,13 @@ class Field {
 
 }  // namespace
 
-int KeyCode(const std::string& key) {
-  if (keys::IsExtended(key)) return -static_cast<int>(static_cast<unsigned char>(key[1]));
-  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
-  return 0;
-}
-
 void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text, int& exitKey,
                  int exitKeyMask) {
   exitKey = Field(console, clock, row, column, width, text, exitKeyMask).Run();
 }
 
 void AskAnswer(Console& console, GameClock& clock, std::string& text, int row, int column, int width, int& exitKey) {
-  console.SetColour(FieldForeground, FieldBackground);
+  SetColours(console, ReverseColours);
   EnterAnswer(console, clock, row, column, width, text, exitKey, ExitOnF1);
 }
 

@@ -16,14 +16,10 @@ inline constexpr int ExitOnUpDown = 1024;
 inline constexpr int ExitOnPageUpDown = 2048;
 inline constexpr int ExitOnTab = 4096;
 
-// A key as one signed number: a character's code 1-255, minus the scan code
-// of an extended key, 0 for no key.
-int KeyCode(const std::string& key);
-
 // Edits text in a field of width cells at (row, column) in the colours in
 // effect, until Enter, ESC or a key enabled by exitKeyMask. On return text is
-// blank-padded to at least width characters and exitKey holds the code of
-// the key that ended the input.
+// blank-padded to at least width characters and exitKey holds the key that
+// ended the input as its signed number (Key::Number: 13, 27, -59 for F1...).
 void EnterAnswer(Console& console, GameClock& clock, int row, int column, int width, std::string& text, int& exitKey,
                  int exitKeyMask);
 

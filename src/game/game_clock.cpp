@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "game/game_colours.h"
+#include "game/game_screen.h"
+
 namespace knoopspel {
 
 namespace {
-constexpr int ClockRow = 21;
 constexpr int LabelColumn = 60;
 constexpr int TimeColumn = 71;
-constexpr int ClockForeground = 14;  // yellow
-constexpr int ClockBackground = 0;
 constexpr double ClickFrequency = 250;
 constexpr double ClickTicks = 0.2;
 constexpr int ClockedWaitSteps = 25;
@@ -27,8 +27,8 @@ long long ElapsedWholeSeconds(double reading, double startReading) {
 
 void GameClock::StartClock() {
   TotalTime = 0;
-  console.SetColour(ClockForeground, ClockBackground);
-  console.PositionCursor(ClockRow, LabelColumn, false);
+  SetColours(console, CounterColours);
+  console.PositionCursor(CounterRow, LabelColumn, false);
   console.WriteText("Tijd......:");
   console.WriteNumber(TotalTime);
   GameStartTime = console.Clock();
@@ -45,8 +45,8 @@ void GameClock::AdvanceClock() {
 }
 
 void GameClock::ShowClock() {
-  console.SetColour(ClockForeground, ClockBackground);
-  console.PositionCursor(ClockRow, TimeColumn, false);
+  SetColours(console, CounterColours);
+  console.PositionCursor(CounterRow, TimeColumn, false);
   console.WriteNumber(TotalTime);
 }
 

@@ -20,17 +20,12 @@ namespace knoopspel {
 namespace {
 
 constexpr int BoxRow = 7;
-constexpr int BoxColumn = 22;
 constexpr int BoxWidth = 37;
-constexpr int FieldRowFirstColumn = 26;
-constexpr int FieldRowWidth = 29;
-constexpr int CounterRow = 21;
+constexpr int BoxColumn = CentredColumn(BoxWidth);
+constexpr int FieldRowWidth = 29;  // the funnel's open interior on the field's row
+constexpr int FieldRowFirstColumn = CentredColumn(FieldRowWidth);
 constexpr int CounterColumn = 5;
 constexpr int PromptRow = 25;
-constexpr int PromptColumn = 34;
-constexpr int RevealKey = -keys::F1;
-
-const std::string EscapeKey(1, keys::Escape);
 
 enum class Attempt { Abandoned, Wrong, Right, Revealed };
 
@@ -42,7 +37,7 @@ struct Pair {
 };
 
 void ShowPairNumber(Console& console, int pairNumber) {
-  console.SetColour(colour::Yellow, colour::Black);
+  SetColours(console, CounterColours);
   WriteAt(console, CounterRow, CounterColumn, "Woord.....:");
   console.WriteNumber(pairNumber);
 }
@@ -65,15 +60,15 @@ void ShowWords(Console& console, const Pair& pair, const std::string& answerText
 
 Attempt RunAttempt(Console& console, GameClock& clock, const Pair& pair, std::string& answerText, int& exitKey) {
   if (DiscardWaitingKeys(console)) {
-    exitKey = keys::Escape;
+    exitKey = keys::Escape.Number();
     return Attempt::Abandoned;
   }
   SetColours(console, FunnelColours());
   WriteAt(console, FieldRow, FieldRowFirstColumn, std::string(FieldRowWidth, ' '));
   const int width = static_cast<int>(answerText.size());
-  AskAnswer(console, clock, answerText, FieldRow, 41 - (width + 1) / 2, width, exitKey);
-  if (exitKey == keys::Escape) return Attempt::Abandoned;
-  if (exitKey == RevealKey) {
+  AskAnswer(console, clock, answerText, FieldRow, CentredColumn(width), width, exitKey);
+  if (exitKey == keys::Escape.Number()) return Attempt::Abandoned;
+  if (exitKey == keys::F1.Number()) {
     ShowReveal(console, clock, pair.common, pair.wordColumn);
     return Attempt::Revealed;
   }
@@ -104,11 +99,11 @@ bool PlayPair(Console& console, GameClock& clock, const Pair& pair, int& exitKey
 // The blinking prompt waits for ESC; the clock stands still meanwhile.
 void EndPrompt(Console& console) {
   console.SetColour(colour::White + colour::Blink, colour::Black);
-  WriteAt(console, PromptRow, PromptColumn, "Druk op ESCAPE");
+  WriteCentred(console, PromptRow, "Druk op ESCAPE");
   for (;;) {
-    const std::string key = console.ReadKey();
-    if (key == EscapeKey) return;
-    if (!key.empty()) Beep(console);
+    const Key key = console.ReadKey();
+    if (key == keys::Escape) return;
+    if (!key.IsNone()) Beep(console);
   }
 }
 
@@ -117,7 +112,7 @@ void EndPrompt(Console& console) {
 int DrawCombination(Console& console, int comboCount, const UsedComboTable& usedCombos) {
   for (;;) {
     const int comboNumber = 1 + static_cast<int>(std::floor(comboCount * console.Random()));
-    if (std::find(usedCombos.begin() + 1, usedCombos.end(), comboNumber) == usedCombos.end()) return comboNumber;
+    if (std::find(usedCombos.begin(), usedCombos.end(), comboNumber) == usedCombos.end()) return comboNumber;
   }
 }
 
@@ -130,11 +125,11 @@ void PlayGame(Console& console, const WordTable& words) {
   int exitKey = 0;
   for (int pairNumber = 1; pairNumber <= PairsPerGame; ++pairNumber) {
     const int comboNumber = DrawCombination(console, words.ComboCount, usedCombos);
-    usedCombos[pairNumber] = comboNumber;
+    usedCombos[pairNumber - 1] = comboNumber;
     ShowPairNumber(console, pairNumber);
     const auto& row = words.cells[comboNumber];
     const int commonLength = static_cast<int>(row[CommonColumn].size());
-    const Pair pair{row[PrefixColumn], row[CommonColumn], row[SuffixColumn], 41 - (commonLength + 1) / 2};
+    const Pair pair{row[PrefixColumn], row[CommonColumn], row[SuffixColumn], CentredColumn(commonLength)};
     if (!PlayPair(console, clock, pair, exitKey)) return;
   }
   EndPrompt(console);

@@ -11,8 +11,9 @@ namespace knoopspel {
 
 inline constexpr int PairsPerGame = 10;
 
-// Entry k (1-10) holds the combination of pair k; the others stay 0.
-using UsedComboTable = std::array<int, 26>;
+// The rows drawn in this game: entry k - 1 holds the row of pair k; the
+// entries of pairs still to come hold 0, which is no row.
+using UsedComboTable = std::array<int, PairsPerGame>;
 
 // A row of the table, 1 to comboCount, that no entry of usedCombos holds.
 int DrawCombination(Console& console, int comboCount, const UsedComboTable& usedCombos);

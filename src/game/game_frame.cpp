@@ -27,7 +27,7 @@ std::string StepLine(int width) {
 }
 
 void DrawBanner(Console& console) {
-  console.SetColour(colour::Black, colour::LightGrey);
+  SetColours(console, ReverseColours);
   WriteAt(console, 2, 1, cp437::BoxTop(PictureWidth));
   WriteAt(console, 3, 1,
           cp437::DoubleVertical + std::string(3, ' ') + "KNOOPSPEL" + std::string(38, ' ') + BannerCredit +
@@ -50,13 +50,13 @@ void DrawFunnel(Console& console) {
 // The strip's colours skip black and dark grey, and on a monochrome display
 // also blue and light blue.
 void DrawStrip(Console& console) {
-  int colour = 15;
+  int stripColour = colour::White;
   for (int column = 1; column <= PictureWidth; ++column) {
-    ++colour;
-    if (colour == 16) colour = 1;
-    if (colour == 8) colour = 9;
-    if (MonoDisplay && (colour == 1 || colour == 9)) ++colour;
-    console.SetColour(colour, 0);
+    ++stripColour;
+    if (stripColour > colour::White) stripColour = colour::Blue;
+    if (stripColour == colour::DarkGrey) stripColour = colour::LightBlue;
+    if (MonoDisplay && (stripColour == colour::Blue || stripColour == colour::LightBlue)) ++stripColour;
+    console.SetColour(stripColour, colour::Black);
     WriteAt(console, StripRow, column, std::string(1, cp437::MediumShade));
   }
 }

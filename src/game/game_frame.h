@@ -3,6 +3,7 @@
 // stepped boxes on rows 5-23 with the message slot on row 20, and a strip of
 // shade characters in cycling colours on row 24.
 #include "console/console.h"
+#include "game/game_screen.h"
 
 namespace knoopspel {
 
@@ -11,8 +12,8 @@ inline constexpr char BannerCredit[] = "Raad het middelste woord";
 static_assert(sizeof(BannerCredit) - 1 == 24, "the banner's right border must stay in column 79");
 
 inline constexpr int MessageRow = 20;
-inline constexpr int MessageSlotColumn = 30;
 inline constexpr int MessageSlotWidth = 21;
+inline constexpr int MessageSlotColumn = CentredColumn(MessageSlotWidth);
 
 // Clears the screen and draws the whole picture, cursor hidden. Afterwards
 // the colour of the last strip character, 10 on 0, is in effect.

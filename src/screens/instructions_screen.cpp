@@ -44,9 +44,9 @@ void ShowInstructions(Console& console) {
   for (const PageLine& line : Page) WriteAt(console, line.row, 5, line.text);
 
   for (;;) {
-    const std::string key = console.ReadKey();
-    if (key == std::string(1, keys::Escape)) return;
-    if (!key.empty()) Beep(console);
+    const Key key = console.ReadKey();
+    if (key == keys::Escape) return;
+    if (!key.IsNone()) Beep(console);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/colours.h"
+#include "console/keys.h"
 #include "game/game_flow.h"
 #include "screens/instructions_screen.h"
 #include "screens/shade_lines.h"
@@ -29,12 +30,16 @@ void DrawMenu(Console& console) {
   WriteAt(console, 17, 33, "Maak Uw keuze");
 }
 
+constexpr Key Play = Key::Character('1');
+constexpr Key Instructions = Key::Character('2');
+constexpr Key Leave = Key::Character('9');
+
 // Waits for "1", "2" or "9"; beeps at every other key.
-std::string ReadChoice(Console& console) {
+Key ReadChoice(Console& console) {
   for (;;) {
-    std::string key = console.ReadKey();
-    if (key == "1" || key == "2" || key == "9") return key;
-    if (!key.empty()) Beep(console);
+    const Key key = console.ReadKey();
+    if (key == Play || key == Instructions || key == Leave) return key;
+    if (!key.IsNone()) Beep(console);
   }
 }
 
@@ -51,9 +56,9 @@ void MainMenu(Console& console, const WordTable& words) {
   for (;;) {
     DrawMenu(console);
     DiscardWaitingKeys(console);
-    const std::string choice = ReadChoice(console);
-    if (choice == "9") return;
-    if (choice == "1") {
+    const Key choice = ReadChoice(console);
+    if (choice == Leave) return;
+    if (choice == Play) {
       PlayGame(console, words);
       RedrawAfterGame(console);
     } else {

@@ -1,5 +1,6 @@
 #include "screens/shade_lines.h"
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace knoopspel {
@@ -12,8 +13,8 @@ std::string ShadeLine(bool onOddColumns) {
   return line;
 }
 
-void WriteShadeRow(Console& console, int row, int colour, const std::string& line) {
-  console.SetColour(colour, 0);
+void WriteShadeRow(Console& console, int row, int foreground, const std::string& line) {
+  console.SetColour(foreground, colour::Black);
   WriteAt(console, row, 1, line);
 }
 
@@ -23,15 +24,15 @@ std::string OddColumnShadeLine() { return ShadeLine(true); }
 std::string EvenColumnShadeLine() { return ShadeLine(false); }
 
 void DrawTopShadeRows(Console& console) {
-  WriteShadeRow(console, 2, 10, OddColumnShadeLine());
-  WriteShadeRow(console, 3, 11, EvenColumnShadeLine());
-  WriteShadeRow(console, 4, 12, OddColumnShadeLine());
+  WriteShadeRow(console, 2, colour::LightGreen, OddColumnShadeLine());
+  WriteShadeRow(console, 3, colour::LightCyan, EvenColumnShadeLine());
+  WriteShadeRow(console, 4, colour::LightRed, OddColumnShadeLine());
 }
 
 void DrawBottomShadeRows(Console& console) {
-  WriteShadeRow(console, 21, 13, OddColumnShadeLine());
-  WriteShadeRow(console, 22, 14, EvenColumnShadeLine());
-  WriteShadeRow(console, 23, 15, OddColumnShadeLine());
+  WriteShadeRow(console, 21, colour::LightMagenta, OddColumnShadeLine());
+  WriteShadeRow(console, 22, colour::Yellow, EvenColumnShadeLine());
+  WriteShadeRow(console, 23, colour::White, OddColumnShadeLine());
 }
 
 }  // namespace knoopspel

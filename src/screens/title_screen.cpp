@@ -4,18 +4,22 @@
 
 #include "console/colours.h"
 #include "console/cp437.h"
+#include "game/game_colours.h"
+#include "game/game_screen.h"
 #include "screens/shade_lines.h"
-#include "shell/mono_display.h"
 
 namespace knoopspel {
 
 namespace {
 
-// One 51-character line of the box: the frame around 49 inner cells with
-// `text` after `indent` blanks.
-std::string BoxLine(int indent, const std::string& text) {
-  std::string inner = std::string(indent, ' ') + text;
-  inner.resize(49, ' ');
+constexpr int BoxWidth = 51;
+
+// One line of the box: the frame around the inner cells, with `text` placed
+// where it stands centred on the screen.
+std::string BoxLine(const std::string& text) {
+  const int innerColumn = CentredColumn(BoxWidth) + 1;
+  std::string inner = std::string(CentredColumn(static_cast<int>(text.size())) - innerColumn, ' ') + text;
+  inner.resize(BoxWidth - 2, ' ');
   return cp437::DoubleVertical + inner + cp437::DoubleVertical;
 }
 
@@ -24,30 +28,27 @@ std::string BoxLine(int indent, const std::string& text) {
 void ShowTitle(Console& console) {
   DrawTopShadeRows(console);
 
-  if (MonoDisplay)
-    console.SetColour(colour::Black, colour::LightGrey);
-  else
-    console.SetColour(colour::White, colour::Red);
+  SetColours(console, BoxColours());  // as the game's word box
   const std::string box[] = {
-      cp437::BoxTop(51),  // row 8
-      cp437::BoxSide(51),
-      BoxLine(20, "KNOOP-SPEL"),
-      cp437::BoxSide(51),
-      BoxLine(21, "Versie 1"),
-      BoxLine(18, "Een taalpuzzel"),
-      cp437::BoxSide(51),
-      BoxLine(10, "Druk op een willekeurige toets"),
-      cp437::BoxSide(51),
-      cp437::BoxBottom(51),
+      cp437::BoxTop(BoxWidth),  // row 8
+      cp437::BoxSide(BoxWidth),
+      BoxLine("KNOOP-SPEL"),
+      cp437::BoxSide(BoxWidth),
+      BoxLine("Versie 1"),
+      BoxLine("Een taalpuzzel"),
+      cp437::BoxSide(BoxWidth),
+      BoxLine("Druk op een willekeurige toets"),
+      cp437::BoxSide(BoxWidth),
+      cp437::BoxBottom(BoxWidth),
   };
   int row = 8;
-  for (const std::string& line : box) WriteAt(console, row++, 15, line);
+  for (const std::string& line : box) WriteCentred(console, row++, line);
 
   DrawBottomShadeRows(console);
   console.SetColour(colour::LightGrey, colour::Black);
 
   DiscardWaitingKeys(console);
-  while (console.ReadKey().empty()) {
+  while (console.ReadKey().IsNone()) {
   }
 }
 

@@ -3,12 +3,14 @@
 namespace knoopspel {
 
 const char* const UsageLine =
-    "usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--help] [--version]";
+    Translatable("usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--help] [--version]");
 
-const char* const NoFrontEndProblem =
-    "no terminal and no display: run it in a terminal, or on a desktop (DISPLAY or WAYLAND_DISPLAY) for its window";
+const char* const NoFrontEndProblem = Translatable(
+    "no terminal and no display: run it in a terminal, or on a desktop (DISPLAY or WAYLAND_DISPLAY) for its window");
 
-const char* const HelpText =
+const char* const VersionText = Translatable("A Dutch word puzzle for an 80 x 25 text screen.\n");
+
+const char* const HelpText = Translatable(
     "KNOOPSPEL - find the word two compound words share.\n"
     "\n"
     "usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--help] [--version]\n"
@@ -24,7 +26,7 @@ const char* const HelpText =
     "Keys: any key leaves the title screen; 1 plays, 2 shows the instructions,\n"
     "9 ends. In a game: type the shared part, Enter to answer, F1 to reveal it\n"
     "(50 seconds penalty), ESC to stop. Needs a terminal of at least 80 x 25,\n"
-    "or a desktop for the window (Alt+Enter: full screen).\n";
+    "or a desktop for the window (Alt+Enter: full screen).\n");
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
@@ -42,7 +44,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (result.frontEnd != FrontEnd::Automatic && result.frontEnd != chosen) {
         CommandLine usage;
         usage.action = CommandLine::Action::Usage;
-        usage.problem = "--window and --terminal exclude each other";
+        usage.problem = Translatable("--window and --terminal exclude each other");
         return usage;
       }
       result.frontEnd = chosen;
@@ -51,7 +53,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       CommandLine usage;
       usage.action = CommandLine::Action::Usage;
-      usage.problem = "unknown option '" + argument + "'";
+      usage.problem = Translatable("unknown option '%s'");
+      usage.argument = argument;
       return usage;
     }
     if (result.action != CommandLine::Action::Play) return result;

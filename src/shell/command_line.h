@@ -4,6 +4,10 @@
 
 namespace knoopspel {
 
+// Marks an English text for the translation catalogue (po/knoopspel.pot);
+// it is translated where it is printed.
+constexpr const char* Translatable(const char* english) { return english; }
+
 // Where the game is shown: chosen by the options, or left to ChooseFrontEnd.
 enum class FrontEnd { Automatic, Terminal, Window };
 
@@ -14,7 +18,10 @@ struct CommandLine {
   bool silent = false;
   FrontEnd frontEnd = FrontEnd::Automatic;
   bool crtAspect = false;  // the window in the 4:3 shape of a CRT
-  std::string problem;     // with Action::Usage: what was wrong
+  // With Action::Usage: what was wrong, in English, `%s` standing for
+  // `argument` (translated where it is printed).
+  std::string problem;
+  std::string argument;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
@@ -29,5 +36,7 @@ extern const char* const NoFrontEndProblem;
 
 extern const char* const UsageLine;
 extern const char* const HelpText;
+// The line under --version's "knoopspel 1.0.0".
+extern const char* const VersionText;
 
 }  // namespace knoopspel

@@ -12,6 +12,7 @@
 
 #include "shell/command_line.h"
 #include "shell/main_flow.h"
+#include "shell/messages.h"
 #include "sound/open_speaker.h"
 #include "terminal/terminal_console.h"
 #include "window/window_console.h"
@@ -30,10 +31,13 @@ int main(int argc, char** argv) {
   const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case CommandLine::Action::Usage:
-      std::fprintf(stderr, "knoopspel: %s; %s\n", command.problem.c_str(), UsageLine);
+      std::fprintf(stderr, "knoopspel: %s; %s\n", Filled(Translate(command.problem.c_str()), command.argument).c_str(),
+                   Translate(UsageLine));
       return 2;
-    case CommandLine::Action::Help: std::fputs(HelpText, stdout); return 0;
-    case CommandLine::Action::Version: std::printf("knoopspel %s\n", KNOOPSPEL_VERSION); return 0;
+    case CommandLine::Action::Help: std::fputs(Translate(HelpText), stdout); return 0;
+    case CommandLine::Action::Version:
+      std::printf("knoopspel %s\n%s", KNOOPSPEL_VERSION, Translate(VersionText));
+      return 0;
     case CommandLine::Action::Play: break;
   }
 
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
   const FrontEnd frontEnd = ChooseFrontEnd(command.frontEnd, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO),
                                            Set("DISPLAY") || Set("WAYLAND_DISPLAY"));
   if (frontEnd == FrontEnd::Automatic) {
-    std::fprintf(stderr, "knoopspel: %s\n", NoFrontEndProblem);
+    Report(NoFrontEndProblem);
     return 1;
   }
   const auto openSpeaker = [&] { return OpenSpeaker(command.silent); };
@@ -62,8 +66,14 @@ int main(int argc, char** argv) {
       TerminalConsole console(TerminalOptions{command.mono}, openSpeaker);
       endingSignal = play(console);
     }
-  } catch (const std::exception& problem) {
+  } catch (const TerminalUnavailable& problem) {
     // The console is gone by now: the terminal is as it was.
+    Report(problem.what(), problem.detail);
+    return 1;
+  } catch (const WindowUnavailable& problem) {
+    Report(problem.what(), problem.detail);
+    return 1;
+  } catch (const std::exception& problem) {
     std::fprintf(stderr, "knoopspel: %s\n", problem.what());
     return 1;
   }

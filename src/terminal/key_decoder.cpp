@@ -4,12 +4,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
 #include <utility>
 
 #include "console/cp437.h"
 #include "console/keys.h"
+#include "console/pc_keys.h"
+#include "console/utf8.h"
 
 namespace knoopspel {
 
@@ -23,9 +24,9 @@ constexpr char CtrlC = '\x03';
 constexpr char CtrlZ = '\x1a';
 constexpr char CtrlBackslash = '\x1c';
 
-DecodedKey Character(char code, std::size_t consumed) { return {Kind::Key, consumed, std::string(1, code)}; }
-DecodedKey Extended(std::uint8_t scanCode, std::size_t consumed) {
-  return {Kind::Key, consumed, keys::Extended(scanCode)};
+DecodedKey Found(Key key, std::size_t consumed) { return {Kind::Key, consumed, key}; }
+DecodedKey Character(char code, std::size_t consumed) {
+  return Found(Key::Character(static_cast<std::uint8_t>(code)), consumed);
 }
 DecodedKey Dropped(std::size_t consumed) { return {Kind::Dropped, consumed, {}}; }
 DecodedKey NeedMore() { return {}; }
@@ -37,73 +38,8 @@ constexpr int Alt = 2;
 constexpr int Ctrl = 4;
 constexpr int Meta = 8;
 
-// The keys that take modifiers, with their scan codes. Alt wins over Ctrl,
-// Ctrl over Shift.
-struct ScanCodes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-enum NamedKey : std::uint8_t {
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  Up,
-  Down,
-  Right,
-  Left,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Insert,
-  Delete,
-  BackTab,  // Shift+Tab; with Ctrl or Alt it is Ctrl+Tab or Alt+Tab
-};
-
-constexpr ScanCodes Codes[] = {
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
-    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140}, {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157},
-    {75, 75, 115, 155},   {71, 71, 119, 151},   {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
-    {82, 82, 146, 162},   {83, 83, 147, 163},   {15, 15, 148, 165},
-};
-static_assert(std::size(Codes) == BackTab + 1);
-
-std::uint8_t ScanCode(NamedKey key, int modifiers) {
-  const ScanCodes& codes = Codes[key];
-  if (modifiers & (Alt | Meta)) return codes.alt;
-  if (modifiers & Ctrl) return codes.ctrl;
-  if (modifiers & Shift) return codes.shift;
-  return codes.plain;
-}
-
-// The Alt scan code of a character typed with Alt (ESC before it).
-std::optional<std::uint8_t> AltScanCode(char c) {
-  struct Row {
-    std::string_view letters;
-    std::uint8_t first;
-  };
-  constexpr Row rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
-  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  if (lower >= 'a' && lower <= 'z') {
-    for (const Row& row : rows)
-      if (auto at = row.letters.find(lower); at != std::string_view::npos)
-        return static_cast<std::uint8_t>(row.first + at);
-  }
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
-  return std::nullopt;
+Key KeyWith(NamedKey key, int modifiers) {
+  return PcKey(key, {(modifiers & Shift) != 0, (modifiers & Ctrl) != 0, (modifiers & (Alt | Meta)) != 0});
 }
 
 // What a complete escape sequence stands for.
@@ -114,9 +50,9 @@ struct Meaning {
 };
 
 DecodedKey KeyOf(const Meaning& meaning, bool withAlt, std::size_t consumed) {
-  if (meaning.key) return Extended(ScanCode(*meaning.key, meaning.modifiers | (withAlt ? Alt : 0)), consumed);
-  if (meaning.character == 0) return Extended(keys::Unknown, consumed);
-  if (withAlt) return Extended(AltScanCode(meaning.character).value_or(keys::Unknown), consumed);
+  if (meaning.key) return Found(KeyWith(*meaning.key, meaning.modifiers | (withAlt ? Alt : 0)), consumed);
+  if (meaning.character == 0) return Found(keys::Unknown, consumed);
+  if (withAlt) return Found(AltCharacterKey(meaning.character).value_or(keys::Unknown), consumed);
   return Character(meaning.character, consumed);
 }
 
@@ -160,14 +96,21 @@ Meaning LetterKey(NamedKey key, const Parameters& parameters) {
   return {key, *mask};
 }
 
+// CSI Z: Shift+Tab, with whatever else is held.
+Meaning BackTab(const Parameters& parameters) {
+  Meaning meaning = LetterKey(NamedKey::Tab, parameters);
+  if (meaning.key) meaning.modifiers |= Shift;
+  return meaning;
+}
+
 std::optional<NamedKey> CursorKey(char final) {
   switch (final) {
-    case 'A': return Up;
-    case 'B': return Down;
-    case 'C': return Right;
-    case 'D': return Left;
-    case 'H': return Home;
-    case 'F': return End;
+    case 'A': return NamedKey::Up;
+    case 'B': return NamedKey::Down;
+    case 'C': return NamedKey::Right;
+    case 'D': return NamedKey::Left;
+    case 'H': return NamedKey::Home;
+    case 'F': return NamedKey::End;
     default: return std::nullopt;
   }
 }
@@ -177,33 +120,33 @@ std::optional<NamedKey> CursorKey(char final) {
 std::optional<std::pair<NamedKey, int>> NumberedKey(int number) {
   switch (number) {
     case 1:
-    case 7: return std::pair{Home, 0};
-    case 2: return std::pair{Insert, 0};
-    case 3: return std::pair{Delete, 0};
+    case 7: return std::pair{NamedKey::Home, 0};
+    case 2: return std::pair{NamedKey::Insert, 0};
+    case 3: return std::pair{NamedKey::Delete, 0};
     case 4:
-    case 8: return std::pair{End, 0};
-    case 5: return std::pair{PageUp, 0};
-    case 6: return std::pair{PageDown, 0};
+    case 8: return std::pair{NamedKey::End, 0};
+    case 5: return std::pair{NamedKey::PageUp, 0};
+    case 6: return std::pair{NamedKey::PageDown, 0};
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15: return std::pair{static_cast<NamedKey>(F1 + number - 11), 0};
+    case 15: return std::pair{FunctionKey(number - 10), 0};
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21: return std::pair{static_cast<NamedKey>(F6 + number - 17), 0};
-    case 23: return std::pair{F11, 0};
-    case 24: return std::pair{F12, 0};
+    case 21: return std::pair{FunctionKey(number - 11), 0};
+    case 23: return std::pair{NamedKey::F11, 0};
+    case 24: return std::pair{NamedKey::F12, 0};
     case 25:
-    case 26: return std::pair{static_cast<NamedKey>(F1 + number - 25), Shift};
+    case 26: return std::pair{FunctionKey(number - 24), Shift};
     case 28:
-    case 29: return std::pair{static_cast<NamedKey>(F3 + number - 28), Shift};
+    case 29: return std::pair{FunctionKey(number - 25), Shift};
     case 31:
     case 32:
     case 33:
-    case 34: return std::pair{static_cast<NamedKey>(F5 + number - 31), Shift};
+    case 34: return std::pair{FunctionKey(number - 26), Shift};
     default: return std::nullopt;
   }
 }
@@ -224,11 +167,11 @@ Meaning CsiMeaning(std::string_view parameterText, char final) {
   if (auto key = CursorKey(final)) return LetterKey(*key, *parameters);
   if (final >= 'P' && final <= 'S') {
     if (parameters->count != 2) return {};
-    return LetterKey(static_cast<NamedKey>(F1 + (final - 'P')), *parameters);
+    return LetterKey(FunctionKey(1 + (final - 'P')), *parameters);
   }
-  if (final == 'Z') return LetterKey(BackTab, *parameters);
+  if (final == 'Z') return BackTab(*parameters);
   if (final >= 'a' && final <= 'd' && parameters->count == 0) {
-    constexpr NamedKey arrows[] = {Up, Down, Right, Left};
+    constexpr NamedKey arrows[] = {NamedKey::Up, NamedKey::Down, NamedKey::Right, NamedKey::Left};
     return {arrows[final - 'a'], Shift};
   }
   if (final == '~' || SuffixModifiers(final) != 0) {
@@ -244,7 +187,7 @@ Meaning CsiMeaning(std::string_view parameterText, char final) {
 char KeypadCharacter(char final) {
   if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
   switch (final) {
-    case 'M': return keys::Enter;
+    case 'M': return '\r';
     case 'X': return '=';
     case 'j': return '*';
     case 'k': return '+';
@@ -262,10 +205,10 @@ Meaning Ss3Meaning(std::string_view parameterText, char final) {
   // The older form puts the modifier alone before the final byte: ESC O 2 P.
   if (parameters->count == 1) *parameters = Parameters{2, 1, parameters->first};
   if (auto key = CursorKey(final)) return LetterKey(*key, *parameters);
-  if (final >= 'P' && final <= 'S') return LetterKey(static_cast<NamedKey>(F1 + (final - 'P')), *parameters);
+  if (final >= 'P' && final <= 'S') return LetterKey(FunctionKey(1 + (final - 'P')), *parameters);
   if (parameters->count != 0) return {};
   if (final >= 'a' && final <= 'd') {
-    constexpr NamedKey arrows[] = {Up, Down, Right, Left};
+    constexpr NamedKey arrows[] = {NamedKey::Up, NamedKey::Down, NamedKey::Right, NamedKey::Left};
     return {arrows[final - 'a'], Ctrl};
   }
   return {{}, 0, KeypadCharacter(final)};
@@ -294,7 +237,7 @@ bool IsDigits(std::string_view text) {
 Scanned ScanLinuxFunctionKey(std::string_view bytes) {
   if (bytes.size() < 4) return Incomplete();
   const char final = bytes[3];
-  if (final >= 'A' && final <= 'E') return Complete(4, {static_cast<NamedKey>(F1 + (final - 'A'))});
+  if (final >= 'A' && final <= 'E') return Complete(4, {FunctionKey(1 + (final - 'A'))});
   return IsText(final) ? Complete(4) : Broken(3);
 }
 
@@ -343,7 +286,7 @@ std::optional<Scanned> ScanSequence(std::string_view bytes) {
     case ']':
     case 'P':
     case '_': return ScanString(bytes);
-    case keys::Tab: return Complete(2, {BackTab});  // the Linux console's Shift+Tab
+    case '\t': return Complete(2, {NamedKey::Tab, Shift});  // the Linux console's Shift+Tab
     default: return std::nullopt;
   }
 }
@@ -359,8 +302,9 @@ DecodedKey Unfinished(std::string_view bytes, std::size_t before, double idle, c
   // A last ESC may be the start of the string's end, ESC \.
   const std::size_t end = bytes.back() == Esc ? bytes.size() - 1 : bytes.size();
   const bool isString = bytes[kept - 1] == ']' || bytes[kept - 1] == 'P' || bytes[kept - 1] == '_';
-  DecodedKey overlong{Kind::Overlong, end - kept, isString ? "" : "<"};
+  DecodedKey overlong{Kind::Overlong, end - kept};
   overlong.kept = kept;
+  overlong.standIn = isString ? "" : "<";
   return overlong;
 }
 
@@ -375,37 +319,21 @@ DecodedKey Finish(const Scanned& sequence, std::string_view bytes, std::size_t b
 }
 
 DecodedKey LoneEscape(double idle, const DecoderTiming& timing) {
-  return idle >= timing.escapeDelay ? Character(keys::Escape, 1) : NeedMore();
+  return idle >= timing.escapeDelay ? Found(keys::Escape, 1) : NeedMore();
 }
 
+// A character that may still be arriving waits as a sequence does; one that
+// is broken is dropped.
 DecodedKey DecodeUtf8(std::string_view bytes, double idle, const DecoderTiming& timing) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2, code = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3, code = lead & 0x0f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4, code = lead & 0x07;
-  } else {
-    return Dropped(1);
+  const utf8::Decoded decoded = utf8::DecodeFirst(bytes);
+  switch (decoded.kind) {
+    case utf8::Decoded::Kind::Incomplete: return idle < timing.sequenceDelay ? NeedMore() : Dropped(decoded.length);
+    case utf8::Decoded::Kind::Invalid: return Dropped(decoded.length);
+    case utf8::Decoded::Kind::Complete: break;
   }
-  for (std::size_t at = 1; at < length; ++at) {
-    if (at == bytes.size()) return idle < timing.sequenceDelay ? NeedMore() : Dropped(at);
-    const auto next = static_cast<std::uint8_t>(bytes[at]);
-    // The second byte's range also rules out overlong forms, surrogates and
-    // code points above U+10FFFF.
-    std::uint8_t low = 0x80, high = 0xbf;
-    if (at == 1 && lead == 0xe0) low = 0xa0;
-    if (at == 1 && lead == 0xed) high = 0x9f;
-    if (at == 1 && lead == 0xf0) low = 0x90;
-    if (at == 1 && lead == 0xf4) high = 0x8f;
-    if (next < low || next > high) return Dropped(at);
-    code = (code << 6) | (next & 0x3f);
-  }
-  if (auto cp437Code = cp437::FromUnicode(code)) return Character(static_cast<char>(*cp437Code), length);
-  return Extended(keys::Unknown, length);  // a character the screen cannot show
+  if (auto cp437Code = cp437::FromUnicode(decoded.character))
+    return Character(static_cast<char>(*cp437Code), decoded.length);
+  return Found(keys::Unknown, decoded.length);  // a character the screen cannot show
 }
 
 // ESC and a character at once: Alt and that character.
@@ -417,9 +345,9 @@ DecodedKey DecodeAltCharacter(std::string_view bytes, double idle, const Decoder
   if (static_cast<std::uint8_t>(c) >= 0x80) {
     DecodedKey character = DecodeUtf8(bytes.substr(1), idle, timing);
     if (character.kind == Kind::NeedMore) return character;
-    return Extended(keys::Unknown, 1 + character.consumed);
+    return Found(keys::Unknown, 1 + character.consumed);
   }
-  return Extended(AltScanCode(c).value_or(keys::Unknown), 2);
+  return Found(AltCharacterKey(c).value_or(keys::Unknown), 2);
 }
 
 // ESC ESC: Alt and a whole sequence, or an ESC on its own.
@@ -427,7 +355,7 @@ DecodedKey DecodeDoubleEscape(std::string_view bytes, double idle, const Decoder
   const auto rest = bytes.substr(1);
   if (rest.size() == 1) return LoneEscape(idle, timing);  // the second ESC is alone, so is the first
   auto sequence = ScanSequence(rest);
-  if (!sequence) return Character(keys::Escape, 1);  // ESC, then Alt and a character
+  if (!sequence) return Found(keys::Escape, 1);  // ESC, then Alt and a character
   return Finish(*sequence, bytes, 1, true, idle, timing);
 }
 
@@ -443,9 +371,9 @@ DecodedKey DecodeEscape(std::string_view bytes, double idle, const DecoderTiming
 // that keep their meaning for the terminal.
 DecodedKey DecodeByte(char c) {
   switch (c) {
-    case '\x7f': return Character(keys::Backspace, 1);
-    case '\r': return Character(keys::Enter, 1);
-    case '\0': return Extended(keys::Unknown, 1);
+    case '\x7f': return Found(keys::Backspace, 1);
+    case '\r': return Found(keys::Enter, 1);
+    case '\0': return Found(keys::Unknown, 1);
     case CtrlC: return {Kind::Interrupt, 1, {}};
     case CtrlZ: return {Kind::Suspend, 1, {}};
     case CtrlBackslash: return {Kind::Quit, 1, {}};
@@ -500,7 +428,7 @@ void KeyBuffer::DecodeDue(double idle) {
     if (decoded.kind == Kind::NeedMore) break;
     if (decoded.kind == Kind::Overlong) {
       // Only the opening stays; the sequence goes on with the bytes to come.
-      pending_.replace(used + decoded.kept, decoded.consumed, decoded.key);
+      pending_.replace(used + decoded.kept, decoded.consumed, decoded.standIn);
       break;
     }
     used += decoded.consumed;

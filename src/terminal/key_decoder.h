@@ -1,18 +1,20 @@
 #pragma once
 // Turns the bytes a terminal sends into keys as the screens read them
-// (keys.h). A pure function of the pending bytes and of the time since the
+// (console/keys.h). A pure function of the pending bytes and of the time since the
 // last of them arrived, so it can be tested without a terminal.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace knoopspel {
 
 struct DecodedKey {
   enum class Kind {
     NeedMore,   // the bytes may still become a longer key: call again later
-    Key,        // `key` holds one character or a zero byte and a scan code
+    Key,        // `key` holds a character or an extended key
     Dropped,    // bytes that make no key (broken UTF-8, a broken sequence)
     Interrupt,  // Ctrl+C typed while the terminal is raw
     Suspend,    // Ctrl+Z typed while the terminal is raw
@@ -21,13 +23,14 @@ struct DecodedKey {
   };
   Kind kind = Kind::NeedMore;
   std::size_t consumed = 0;  // bytes used from the front of the input
-  std::string key;
+  Key key{};
   // Overlong: the first `kept` bytes (what opened the sequence) stay, the
-  // `consumed` bytes after them give way to `key`, a short stand-in that
+  // `consumed` bytes after them give way to `standIn`, a short one that
   // keeps the sequence open and nameless. What follows is still read as part of
   // the same sequence, so pending bytes never grow beyond the bound and a
   // long string costs time in proportion to its length.
   std::size_t kept = 0;
+  std::string standIn{};
   bool operator==(const DecodedKey&) const = default;
 };
 

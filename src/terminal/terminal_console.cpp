@@ -87,7 +87,7 @@ bool NoColorRequested() {
 }
 
 bool LocaleIsUtf8() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
@@ -121,8 +121,8 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const SpeakerOp
 
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK)
-    throw TerminalUnavailable("unknown terminal type " + Quoted(std::getenv("TERM")) +
-                              " (set TERM to your terminal, for example xterm-256color)");
+    throw TerminalUnavailable("unknown terminal type %s (set TERM to your terminal, for example xterm-256color)",
+                              Quoted(std::getenv("TERM")));
   description_.emplace([] { del_curterm(cur_term); });
   const char* cup = RawCapability("cup");
   if (cup == nullptr) throw TerminalUnavailable("the terminal cannot position the cursor");
@@ -301,11 +301,11 @@ void TerminalConsole::HandleSignals() {
   }
 }
 
-void TerminalConsole::TakeDecoded(std::vector<DecodedKey> decoded) {
-  for (DecodedKey& key : decoded) {
+void TerminalConsole::TakeDecoded(const std::vector<DecodedKey>& decoded) {
+  for (const DecodedKey& key : decoded) {
     switch (key.kind) {
       case DecodedKey::Kind::Key:
-        AddKey(std::move(key.key));  // lost while the keyboard buffer is full
+        AddKey(key.key);  // a full keyboard buffer loses its oldest
         break;
       case DecodedKey::Kind::Interrupt: throw ProgramInterrupted(SIGINT);
       case DecodedKey::Kind::Quit: throw ProgramInterrupted(SIGQUIT);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -21,9 +22,13 @@ struct TerminalOptions {
   bool forceMonochrome = false;
 };
 
-// Why the terminal console could not start; the message is for stderr.
+// Why the terminal console could not start, for stderr: what() is the
+// English text as the translation catalogue (po/) has it, `%s` standing for
+// `detail`; the catalogue takes in the text of every TerminalUnavailable(...).
 struct TerminalUnavailable : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit TerminalUnavailable(const char* text, std::string filling = {})
+      : std::runtime_error(text), detail(std::move(filling)) {}
+  std::string detail;
 };
 
 // Runs an action when it goes out of scope: the console is built from steps
@@ -75,7 +80,7 @@ class TerminalConsole : public Console {
   void AwaitInput(double deadline);
   // Reads all the terminal has to give, with the time it was found empty.
   void ReadWaiting();
-  void TakeDecoded(std::vector<DecodedKey> decoded);
+  void TakeDecoded(const std::vector<DecodedKey>& decoded);
   void HandleSignals();
   bool LargeEnough() const;
   // Writes all of `bytes`, waiting for the terminal as long as it takes, but

@@ -7,28 +7,26 @@ namespace knoopspel {
 VirtualConsole::VirtualConsole(double clockAtStart, bool monochrome)
     : clockAtStart_(clockAtStart), monochrome_(monochrome) {}
 
-void VirtualConsole::PressKey(std::string key, double at) {
+void VirtualConsole::PressKey(Key key, double at) {
   auto later = std::upper_bound(scheduled_.begin(), scheduled_.end(), at,
                                 [](double t, const ScriptedKey& k) { return t < k.at; });
-  scheduled_.insert(later, ScriptedKey{std::move(key), at});
+  scheduled_.insert(later, ScriptedKey{key, at});
   lastScripted_ = std::max(lastScripted_, at);
 }
 
 void VirtualConsole::Type(std::string_view text, double at, double gap) {
   for (char c : text) {
-    PressKey(std::string(1, c), at);
+    PressKey(c, at);
     at += gap;
   }
 }
 
-void VirtualConsole::PressKeyAfter(std::string key, double delay) {
-  PressKey(std::move(key), std::max(lastScripted_, elapsed_) + delay);
-}
+void VirtualConsole::PressKeyAfter(Key key, double delay) { PressKey(key, std::max(lastScripted_, elapsed_) + delay); }
 
 void VirtualConsole::Advance(double seconds) {
   elapsed_ += seconds;
   while (!scheduled_.empty() && scheduled_.front().at <= elapsed_) {
-    AddKey(std::move(scheduled_.front().key));
+    AddKey(scheduled_.front().key);
     scheduled_.erase(scheduled_.begin());
   }
 }

@@ -32,12 +32,15 @@ class VirtualConsole : public Console {
 
   explicit VirtualConsole(double clockAtStart = 10 * 3600.0, bool monochrome = false);
 
-  // Script: a key (keys.h form) arriving `at` virtual seconds after the start.
-  void PressKey(std::string key, double at);
+  // Script: a key arriving `at` virtual seconds after the start; a char is
+  // the key of that character.
+  void PressKey(Key key, double at);
+  void PressKey(char character, double at) { PressKey(CharacterKey(character), at); }
   // Each character of `text` as a key, `gap` seconds apart, from `at`.
   void Type(std::string_view text, double at, double gap = 0.05);
   // A key arriving `delay` seconds after the last scripted one (or now).
-  void PressKeyAfter(std::string key, double delay);
+  void PressKeyAfter(Key key, double delay);
+  void PressKeyAfter(char character, double delay) { PressKeyAfter(CharacterKey(character), delay); }
   // Polls allowed after the last scripted key before ScriptExhausted.
   void SetIdleLimit(double seconds) { idleLimit_ = seconds; }
 
@@ -65,9 +68,10 @@ class VirtualConsole : public Console {
 
  private:
   struct ScriptedKey {
-    std::string key;
+    Key key;
     double at;
   };
+  static Key CharacterKey(char character) { return Key::Character(static_cast<std::uint8_t>(character)); }
   void Advance(double seconds);
 
   double clockAtStart_;

@@ -6,35 +6,40 @@
 #include <cmath>
 #include <utility>
 
+#include "console/browser_keys.h"
+#include "console/colours.h"
 #include "console/cp437.h"
-#include "console/keys.h"
 
 // The page's side, in web_library.js.
 extern "C" {
 void knoopspel_show(const std::uint8_t* rgba, const int* rectangles, int count);
 void knoopspel_publish(const char* text, const std::uint8_t* attributes, int cursorRow, int cursorColumn,
                        int cursorVisible);
-int knoopspel_next_key();
 void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
 void knoopspel_await_restart();
+void knoopspel_rows_presented(std::uint32_t rowMask);
 }
 
 namespace knoopspel {
 
 namespace {
 
-constexpr int ExtendedKey = 0x200000;
-
-// The console that the page's exports read.
 WebConsole* PageConsole = nullptr;
 
-std::string RowUtf8(const CellScreen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= CellScreen::Columns; ++column)
-    text += cp437::Utf8(cp437::ToUnicode(screen.At(row, column).glyph));
-  return text;
+// Bit row - 1 set for each row with a cell that differs.
+std::uint32_t ChangedRows(const CellScreen& before, const CellScreen& after) {
+  std::uint32_t mask = 0;
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      if (before.At(row, column) != after.At(row, column)) {
+        mask |= std::uint32_t{1} << (row - 1);
+        break;
+      }
+    }
+  }
+  return mask;
 }
 
 }  // namespace
@@ -50,11 +55,13 @@ void WebConsole::Present() {
     RedrawIfBlinked();
     return;
   }
+  const std::uint32_t changedRows = ChangedRows(presented_, screen_);
   presented_ = screen_;
   presentedVersion_ = screen_.Version();
   blinks_ = ScreenBlinks(presented_);
   Draw(BlinkPhaseAt(Now()));
   Publish();
+  if (changedRows != 0) knoopspel_rows_presented(changedRows);
 }
 
 void WebConsole::RedrawIfBlinked() {
@@ -122,9 +129,9 @@ void WebConsole::Publish() {
   attributes.reserve(CellScreen::Rows * CellScreen::Columns * 2);
   for (int row = 1; row <= CellScreen::Rows; ++row) {
     if (row > 1) text += '\n';
-    text += RowUtf8(presented_, row);
     for (int column = 1; column <= CellScreen::Columns; ++column) {
       const Cell& cell = presented_.At(row, column);
+      text += cp437::Utf8(cp437::ToUnicode(cell.glyph));
       attributes.push_back(cell.foreground);
       attributes.push_back(cell.background);
     }
@@ -134,28 +141,30 @@ void WebConsole::Publish() {
 }
 
 const char* WebConsole::RowText(int row) {
-  rowText_ = RowUtf8(presented_, row);
+  rowText_.clear();
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    rowText_ += cp437::Utf8(cp437::ToUnicode(presented_.At(row, column).glyph));
   return rowText_.c_str();
 }
 
-void WebConsole::TakeKeys() {
-  for (int code = knoopspel_next_key(); code >= 0; code = knoopspel_next_key()) {
-    if (code >= ExtendedKey) {
-      AddKey(keys::Extended(static_cast<std::uint8_t>(code - ExtendedKey)));
-    } else if (code < 32 || code == 127) {
-      AddKey(std::string(1, static_cast<char>(code)));
-    } else if (const auto glyph = cp437::FromUnicode(static_cast<char32_t>(code))) {
-      AddKey(std::string(1, static_cast<char>(*glyph)));
-    }
-    // A character that code page 437 does not have is no key of the game's.
-  }
+int WebConsole::CursorPlace() const {
+  return presented_.CursorVisible() ? presented_.CursorRow() * 256 + presented_.CursorColumn() : 0;
+}
+
+bool WebConsole::RowBlinks(int row) const {
+  for (int column = 1; column <= CellScreen::Columns; ++column)
+    if (presented_.At(row, column).foreground >= colour::Blink) return true;
+  return false;
+}
+
+void WebConsole::Press(Key key) {
+  if (!ended_) AddKey(key);
 }
 
 // Nothing the caller can see changes before a key comes, a blinking cell
 // turns, or (when it reads the clock) the clock's next tick, so an empty
 // poll that may wait sleeps until the first of these.
 void WebConsole::GatherKeys(PollWait wait) {
-  TakeKeys();
   if (wait == PollWait::Never || HasKeys()) return;
   const double now = Now();
   double until = wait == PollWait::UntilKeyOrReading ? now + ticks::UntilNextReading(knoopspel_clock()) : -1;
@@ -165,7 +174,6 @@ void WebConsole::GatherKeys(PollWait wait) {
   }
   knoopspel_wait(until < 0 ? -1 : std::max(0.0, (until - now) * 1000.0), 1);
   RedrawIfBlinked();
-  TakeKeys();
 }
 
 void WebConsole::PauseUntil(double until) {
@@ -177,7 +185,7 @@ void WebConsole::PauseUntil(double until) {
   }
 }
 
-// Keys typed meanwhile stay queued, in order, on the page until the next poll.
+// Keys typed meanwhile go into the keyboard buffer, in order.
 void WebConsole::Sleep(double seconds) { PauseUntil(Now() + seconds); }
 
 void WebConsole::QueueTone(double frequency, double ticks) {
@@ -204,18 +212,40 @@ void WebConsole::WaitForTones() {
 
 double WebConsole::ReadClock() { return ticks::ClockReading(knoopspel_clock()); }
 
-void WebConsole::AwaitRestart() { knoopspel_await_restart(); }
+void WebConsole::AwaitRestart() {
+  ended_ = true;
+  knoopspel_await_restart();
+  ended_ = false;
+}
 
 }  // namespace knoopspel
+
+// The page's pressKey: a key as the browser names it, with Shift, Ctrl and
+// Alt held or not. Returns the key's signed number (Key::Number), 0 for a
+// key the game has no use for.
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_press_key(const char* name, int shift, int ctrl, int alt) {
+  using namespace knoopspel;
+  const Key key = KeyFromBrowser(name, KeyModifiers{shift != 0, ctrl != 0, alt != 0});
+  if (!key.IsNone() && PageConsole != nullptr) PageConsole->Press(key);
+  return key.Number();
+}
 
 // The page's tests compare the canvas with this (null before the console exists).
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
   return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->WholeImageForTests() : nullptr;
 }
 
-// Row `row` (1-25) of the presented screen as UTF-8 text, for the page;
-// null for another row or before the console exists.
+// The presented screen as text for the page's screen reader; rows 1-25.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_row_text(int row) {
-  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return nullptr;
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return "";
   return knoopspel::PageConsole->RowText(row);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_cursor() {
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->CursorPlace() : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_row_blinks(int row) {
+  if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return 0;
+  return knoopspel::PageConsole->RowBlinks(row) ? 1 : 0;
 }

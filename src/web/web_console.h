@@ -1,6 +1,6 @@
 #pragma once
 // The console in a browser tab: the cells drawn by the text-mode renderer
-// onto the page's canvas, keys from the page's keydown events, tones as a
+// onto the page's canvas, keys from the page's pressKey, tones as a
 // schedule of square waves in the page's audio, the clock from the date.
 // Every wait yields to the browser (Asyncify), so the screens' blocking
 // loops run unchanged.
@@ -28,13 +28,20 @@ class WebConsole : public Console {
   // After the program's end: waits for the key or click that starts it again.
   void AwaitRestart();
 
+  // A key from the page, straight into the keyboard buffer; dropped after
+  // the program's end, where the page takes keys for a new start.
+  void Press(Key key);
+
   // For the page's tests: the canvas's picture drawn whole, from the cells
   // and the blink phase it shows, as RGBA bytes.
   const std::uint8_t* WholeImageForTests();
 
-  // Row `row` (1-25) of the presented screen as UTF-8 text, valid until
-  // the next call.
+  // The presented screen for the page's screen reader: a row (1-25) as
+  // NUL-terminated UTF-8, valid until the next call; the cursor as
+  // row * 256 + column, or 0 while it is hidden; whether a row blinks.
   const char* RowText(int row);
+  int CursorPlace() const;
+  bool RowBlinks(int row) const;
 
  protected:
   void Present() override;
@@ -50,9 +57,8 @@ class WebConsole : public Console {
  private:
   // Page time in seconds (monotonic).
   static double Now();
-  void TakeKeys();
   // Waits until `until` (page seconds), redrawing at every blink change;
-  // keys typed meanwhile wait on the page.
+  // keys typed meanwhile go into the keyboard buffer.
   void PauseUntil(double until);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
@@ -62,6 +68,7 @@ class WebConsole : public Console {
   void Publish();
 
   WebOptions options_;
+  bool ended_ = false;
   CellScreen presented_;
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
   bool drawnOnce_ = false;

@@ -2,15 +2,14 @@
 // and the clock. The C++ console calls the functions below; waits return
 // through Asyncify, so the game's blocking loops yield to the browser.
 mergeInto(LibraryManager.library, {
-  $KnoopspelPage__deps: ['$TouchPage'],
   $KnoopspelPage__postset: 'KnoopspelPage.setUp();',
+  $KnoopspelPage__deps: ['$KnoopspelReader', '$TouchPage'],
   $KnoopspelPage: {
     ImageWidth: 640,
     ImageHeight: 400,
     ToneGain: 7500 / 32768,  // the synthesiser's peak, about 23 % of full scale
     RampSeconds: 66 / 44100,
     AudioLead: 0.03,        // seconds between scheduling a run and its first sound
-    keys: [],
     wakeUp: null,
     restartWanted: false,
     ended: false,
@@ -30,7 +29,7 @@ mergeInto(LibraryManager.library, {
       page.notice = document.getElementById('ended');
       page.test = {
         rows: [], colours: null, cursor: null, presents: 0,
-        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, keysSeen: [], tones: [], words: '', drawn: 0, pixelsPut: 0, lastPut: [],
+        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, tones: [], words: '', drawn: 0, pixelsPut: 0, lastPut: [],
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; },
         // The first pixel where the canvas differs from the console's cells
         // drawn whole (and scaled as the canvas shows them), as text, or null.
@@ -66,100 +65,35 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The PC key of a keydown, as the number the console reads: a Unicode
-    // character below 0x110000, or 0x200000 + scan code for an extended key.
-    // null for keys the game has no use for.
-    keyCode: function(event) {
-      var Ext = 0x200000;
-      var shift = event.shiftKey, ctrl = event.ctrlKey, alt = event.altKey;
-      var altGr = ctrl && alt;  // AltGr arrives as Ctrl+Alt on some systems
-      var moved = {
-        ArrowLeft: [75, 75, 115, 155], ArrowRight: [77, 77, 116, 157],
-        ArrowUp: [72, 72, 141, 152], ArrowDown: [80, 80, 145, 160],
-        Home: [71, 71, 119, 151], End: [79, 79, 117, 159],
-        PageUp: [73, 73, 132, 153], PageDown: [81, 81, 118, 161],
-        Insert: [82, 82, 146, 162], Delete: [83, 83, 147, 163]
-      };
-      var numpad = {
-        Numpad4: 'ArrowLeft', Numpad6: 'ArrowRight', Numpad8: 'ArrowUp', Numpad2: 'ArrowDown',
-        Numpad7: 'Home', Numpad1: 'End', Numpad9: 'PageUp', Numpad3: 'PageDown',
-        Numpad0: 'Insert', NumpadDecimal: 'Delete'
-      };
-      var column = alt && !altGr ? 3 : ctrl && !altGr ? 2 : shift ? 1 : 0;
-      var code = event.code;
-      // A number pad key without Num Lock names its movement in event.key.
-      if (numpad[code] && event.key === numpad[code]) code = numpad[code];
-      if (moved[code]) return Ext + moved[code][column];
-      var f = /^F([0-9]{1,2})$/.exec(code);
-      if (f) {
-        var n = +f[1];
-        if (n >= 1 && n <= 10) return Ext + [59, 84, 94, 104][column] + n - 1;
-        if (n === 11 || n === 12) return Ext + [133, 135, 137, 139][column] + n - 11;
-        return null;
+    // The one way for a key into the game, for the keyboard and for
+    // anything else on the page that types: `key` as KeyboardEvent.key
+    // names it, the modifiers as booleans. The console's key table makes it
+    // a PC key; its signed number comes back (a character's code, minus a
+    // scan code), 0 for a key the game has no use for. After the program's
+    // end any key of the game starts it again.
+    pressKey: function(key, shift, ctrl, alt) {
+      var page = KnoopspelPage;
+      var stack = stackSave();
+      var code = Module['_knoopspel_press_key'](allocateUTF8OnStack(String(key)), shift ? 1 : 0, ctrl ? 1 : 0,
+                                                alt ? 1 : 0);
+      stackRestore(stack);
+      if (code !== 0) {
+        if (page.ended) page.restart();
+        else page.wake();
       }
-      if (code === 'Tab') return column === 0 ? 9 : Ext + [9, 15, 148, 165][column];
-      if (code === 'Enter' || code === 'NumpadEnter') return 13;
-      if (code === 'Backspace') return 8;
-      if (code === 'Escape') return 27;
-      if (alt && !altGr) {
-        var m = /^Key([A-Z])$/.exec(code);
-        if (m) {
-          var rows = ['QWERTYUIOP', 'ASDFGHJKL', 'ZXCVBNM'], starts = [16, 30, 44];
-          for (var r = 0; r < 3; ++r) {
-            var at = rows[r].indexOf(m[1]);
-            if (at >= 0) return Ext + starts[r] + at;
-          }
-        }
-        var d = /^Digit([0-9])$/.exec(code);
-        if (d) return Ext + (d[1] === '0' ? 129 : 119 + +d[1]);
-        if (code === 'Minus') return Ext + 130;
-        if (code === 'Equal') return Ext + 131;
-        return null;
-      }
-      if (ctrl && !altGr) {
-        var c = /^Key([A-Z])$/.exec(code);
-        return c ? c[1].charCodeAt(0) - 64 : null;
-      }
-      // Characters, whatever the keyboard layout: one code point in event.key.
-      var key = event.key;
-      if (key && key.length > 0 && key.length <= 2) {
-        var point = key.codePointAt(0);
-        if (String.fromCodePoint(point) === key && point >= 32) return point;
-      }
-      return null;
+      return code;
     },
 
     onKeyDown: function(event) {
       var page = KnoopspelPage;
+      if (KnoopspelReader.takeKey(event)) return;  // the screen reader's own keys
       page.startAudio();
       if (event.isComposing) return;
-      var code = page.keyCode(event);
+      var code = page.pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey);
       // The browser keeps its own keys for reloading, full screen and its tools.
       var browsers = /^F(5|11|12)$/.test(event.code) || ((event.ctrlKey || event.metaKey) && !event.altKey &&
                      /^Key[RWTNLQ]$|^Digit|^Minus$|^Equal$/.test(event.code) && !event.shiftKey);
-      if (code !== null && !browsers) event.preventDefault();
-      page.takeKey(code, event.key);
-    },
-
-    // The one way for a key into the game from the page: a KeyboardEvent.key
-    // value ("a", "7", "F1", "Enter", "ArrowLeft", ...) and its modifiers.
-    pressKey: function(key, shift, ctrl, alt) {
-      var page = KnoopspelPage;
-      var code = /^[a-z]$/i.test(key) ? 'Key' + key.toUpperCase() : /^[0-9]$/.test(key) ? 'Digit' + key : key;
-      page.startAudio();
-      page.takeKey(page.keyCode({ key: key, code: code, shiftKey: !!shift, ctrlKey: !!ctrl, altKey: !!alt }), key);
-    },
-
-    takeKey: function(code, key) {
-      var page = KnoopspelPage;
-      if (page.ended) {
-        if (code !== null || key === ' ') page.restart();
-        return;
-      }
-      if (code === null) return;
-      page.test.keysSeen.push(code);
-      page.keys.push(code);
-      page.wake();
+      if (code !== 0 && !browsers) event.preventDefault();
     },
 
     restart: function() {
@@ -279,23 +213,12 @@ mergeInto(LibraryManager.library, {
     KnoopspelPage.test.words = UTF8ToString(text);
   },
 
-  // The next key typed, or -1.
-  knoopspel_next_key__deps: ['$KnoopspelPage'],
-  knoopspel_next_key: function() {
-    var keys = KnoopspelPage.keys;
-    return keys.length ? keys.shift() : -1;
-  },
-
   // Waits `ms` milliseconds (for ever when negative), or less when
   // `wakeOnKey` and a key comes.
   knoopspel_wait__deps: ['$KnoopspelPage'],
   knoopspel_wait: function(ms, wakeOnKey) {
     return Asyncify.handleSleep(function(wakeUp) {
       var page = KnoopspelPage;
-      if (wakeOnKey && page.keys.length) {
-        wakeUp();
-        return;
-      }
       var done = false;
       var finish = function() {
         if (done) return;
@@ -333,14 +256,13 @@ mergeInto(LibraryManager.library, {
       page.ended = true;
       page.test.ended = true;
       page.restartWanted = false;
-      page.keys.length = 0;
       page.notice.hidden = false;
+      KnoopspelReader.offer(page.notice.textContent);
       page.wakeUp = function() {
         if (!page.restartWanted) return;
         page.ended = false;
         page.test.ended = false;
         page.notice.hidden = true;
-        page.keys.length = 0;
         wakeUp();
       };
     });

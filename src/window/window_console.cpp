@@ -58,7 +58,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
       startedAt_(MonotonicSeconds()) {
   std::string problem;
   sdl_ = LoadSdlVideo(problem);
-  if (sdl_ == nullptr) throw WindowUnavailable(problem);
+  if (sdl_ == nullptr) throw WindowUnavailable("cannot open a window: %s", problem);
   const SdlVideo& sdl = *sdl_;
   // SDL would otherwise take over SIGINT and SIGTERM.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -67,8 +67,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A desktop's compositor stays on while the game runs.
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw WindowUnavailable(std::string("cannot open a window: ") + sdl.GetError());
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
   const int scale = OpeningScale(sdl, imageHeight);
   window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * scale,
@@ -78,7 +77,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     const std::string reason = surface_ == nullptr ? sdl.GetError() : "the display has no 32-bit pixels";
     if (window_ != nullptr) sdl.DestroyWindow(window_);
     sdl.QuitSubSystem(SDL_INIT_VIDEO);
-    throw WindowUnavailable("cannot open a window: " + reason);
+    throw WindowUnavailable("cannot open a window: %s", reason);
   }
   sdl.SetWindowMinimumSize(window_, ImageWidth / 4, ImageHeight / 4);
   const std::vector<std::uint32_t> icon = IconImage(IconSmall);
@@ -261,7 +260,7 @@ void WindowConsole::Handle(const SDL_Event& event) {
         swallowText_ = false;
         break;
       }
-      for (std::string& key : KeysFromText(event.text.text)) AddKey(std::move(key));
+      for (const Key key : KeysFromText(event.text.text)) AddKey(key);
       break;
     default: break;
   }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -35,9 +36,11 @@ struct WindowOptions {
   bool crtAspect = false;
 };
 
-// Why the window could not open; the message is for stderr.
+// Why the window could not open, for stderr: what() is the English text as
+// the translation catalogue (po/) has it, `%s` standing for `detail`.
 struct WindowUnavailable : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  WindowUnavailable(const char* text, std::string filling) : std::runtime_error(text), detail(std::move(filling)) {}
+  std::string detail;
 };
 
 inline constexpr const char* WindowTitle = "KNOOPSPEL";

@@ -2,29 +2,47 @@
 
 #include <SDL_keyboard.h>
 
-#include <cstdint>
-#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "console/cp437.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
+#include "console/utf8.h"
 
 namespace knoopspel {
 
 namespace {
 
-// Scan codes of a key that has no character: plain (also with Shift), with
-// Ctrl, with Alt.
-struct Extended {
-  SDL_Keycode key;
-  std::uint8_t plain, ctrl, alt;
-};
-
-constexpr Extended NavigationKeys[] = {
-    {SDLK_LEFT, keys::Left, 115, 155},     {SDLK_RIGHT, keys::Right, 116, 157},
-    {SDLK_UP, keys::Up, 141, 152},         {SDLK_DOWN, keys::Down, 145, 160},
-    {SDLK_HOME, keys::Home, 119, 151},     {SDLK_END, keys::End, 117, 159},
-    {SDLK_PAGEUP, keys::PageUp, 132, 153}, {SDLK_PAGEDOWN, keys::PageDown, 118, 161},
-    {SDLK_INSERT, keys::Insert, 146, 162}, {SDLK_DELETE, keys::Delete, 147, 163},
+// SDL's keys that the PC key table names.
+constexpr std::pair<SDL_Keycode, NamedKey> NamedKeys[] = {
+    {SDLK_F1, NamedKey::F1},
+    {SDLK_F2, NamedKey::F2},
+    {SDLK_F3, NamedKey::F3},
+    {SDLK_F4, NamedKey::F4},
+    {SDLK_F5, NamedKey::F5},
+    {SDLK_F6, NamedKey::F6},
+    {SDLK_F7, NamedKey::F7},
+    {SDLK_F8, NamedKey::F8},
+    {SDLK_F9, NamedKey::F9},
+    {SDLK_F10, NamedKey::F10},
+    {SDLK_F11, NamedKey::F11},
+    {SDLK_F12, NamedKey::F12},
+    {SDLK_UP, NamedKey::Up},
+    {SDLK_DOWN, NamedKey::Down},
+    {SDLK_RIGHT, NamedKey::Right},
+    {SDLK_LEFT, NamedKey::Left},
+    {SDLK_HOME, NamedKey::Home},
+    {SDLK_END, NamedKey::End},
+    {SDLK_PAGEUP, NamedKey::PageUp},
+    {SDLK_PAGEDOWN, NamedKey::PageDown},
+    {SDLK_INSERT, NamedKey::Insert},
+    {SDLK_DELETE, NamedKey::Delete},
+    {SDLK_TAB, NamedKey::Tab},
+    {SDLK_RETURN, NamedKey::Enter},
+    {SDLK_KP_ENTER, NamedKey::Enter},
+    {SDLK_ESCAPE, NamedKey::Escape},
+    {SDLK_BACKSPACE, NamedKey::Backspace},
 };
 
 // The keypad without Num Lock: the navigation key printed under the digit.
@@ -34,101 +52,45 @@ constexpr SDL_Keycode KeypadKeys[][2] = {
     {SDLK_KP_0, SDLK_INSERT}, {SDLK_KP_PERIOD, SDLK_DELETE},
 };
 
-// Alt + a character: the PC's scan code of the key it is on.
-constexpr const char* AltRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-constexpr std::uint8_t AltRowStarts[] = {16, 30, 44};
+WindowKey Pressed(Key key) { return WindowKey{WindowKey::Kind::Key, key}; }
 
-int AltCharacterCode(SDL_Keycode key) {
-  for (int row = 0; row < 3; ++row) {
-    const char* place = key > 0 && key < 128 ? std::strchr(AltRows[row], static_cast<int>(key)) : nullptr;
-    if (place != nullptr) return AltRowStarts[row] + static_cast<int>(place - AltRows[row]);
-  }
-  if (key >= SDLK_1 && key <= SDLK_9) return 120 + static_cast<int>(key - SDLK_1);
-  if (key == SDLK_0) return 129;
-  if (key == SDLK_MINUS) return 130;
-  if (key == SDLK_EQUALS) return 131;
-  return 0;
-}
-
-WindowKey Plain(char code) { return WindowKey{WindowKey::Kind::Key, std::string(1, code)}; }
-WindowKey Ext(std::uint8_t scanCode) { return WindowKey{WindowKey::Kind::Key, keys::Extended(scanCode)}; }
+// The character of an SDL key code, for the keys that have one in ASCII.
+char AsciiOf(SDL_Keycode key) { return key > 0 && key < 128 ? static_cast<char>(key) : '\0'; }
 
 }  // namespace
 
 WindowKey KeyFromSdl(SDL_Keycode key, unsigned modifiers) {
-  const bool shift = modifiers & KMOD_SHIFT;
-  const bool ctrl = modifiers & KMOD_CTRL;
   // AltGr types characters; it is not Alt.
-  const bool alt = (modifiers & KMOD_ALT) && !(modifiers & KMOD_MODE);
+  const KeyModifiers held{(modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CTRL) != 0,
+                          (modifiers & KMOD_ALT) != 0 && (modifiers & KMOD_MODE) == 0};
 
   if (!(modifiers & KMOD_NUM))
     for (const auto& [keypad, navigation] : KeypadKeys)
       if (key == keypad) key = navigation;
 
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    const int n = static_cast<int>(key - SDLK_F1);
-    return Ext(static_cast<std::uint8_t>((alt ? 104 : ctrl ? 94 : shift ? 84 : keys::F1) + n));
-  }
-  if (key == SDLK_F11 || key == SDLK_F12) {
-    const int n = key == SDLK_F12 ? 1 : 0;
-    return Ext(static_cast<std::uint8_t>((alt ? 139 : ctrl ? 137 : shift ? 135 : keys::F11) + n));
-  }
-  for (const Extended& e : NavigationKeys)
-    if (e.key == key) return Ext(alt ? e.alt : ctrl ? e.ctrl : e.plain);
+  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && held.alt) return WindowKey{WindowKey::Kind::ToggleFullScreen};
+  for (const auto& [sdlKey, named] : NamedKeys)
+    if (sdlKey == key) return Pressed(PcKey(named, held));
 
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (alt) return WindowKey{WindowKey::Kind::ToggleFullScreen, ""};
-      return Plain(keys::Enter);
-    case SDLK_ESCAPE: return Plain(keys::Escape);
-    case SDLK_BACKSPACE: return Plain(keys::Backspace);
-    case SDLK_TAB:
-      if (alt) return Ext(165);
-      if (ctrl) return Ext(148);
-      if (shift) return Ext(keys::ShiftTab);
-      return Plain(keys::Tab);
-    default: break;
+  if (held.alt) {
+    // The text SDL sends for the same press is not typed, whether or not
+    // the character has an Alt code.
+    const std::optional<Key> altKey = AltCharacterKey(AsciiOf(key));
+    return WindowKey{altKey ? WindowKey::Kind::Key : WindowKey::Kind::None, altKey.value_or(Key{}), true};
   }
-
-  if (alt) {
-    if (const int code = AltCharacterCode(key)) {
-      WindowKey result = Ext(static_cast<std::uint8_t>(code));
-      result.swallowsText = true;
-      return result;
-    }
-    return WindowKey{WindowKey::Kind::None, "", true};
-  }
-  if (ctrl && key >= SDLK_a && key <= SDLK_z) {
-    if (key == SDLK_c) return WindowKey{WindowKey::Kind::Interrupt, ""};
-    return Plain(static_cast<char>(key - SDLK_a + 1));
-  }
+  if (held.ctrl && key == SDLK_c) return WindowKey{WindowKey::Kind::Interrupt};
+  if (const std::optional<Key> ctrlKey = CtrlCharacterKey(AsciiOf(key)); held.ctrl && ctrlKey) return Pressed(*ctrlKey);
   return WindowKey{};
 }
 
-std::vector<std::string> KeysFromText(const char* utf8) {
-  std::vector<std::string> result;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
-  while (*bytes != 0) {
-    char32_t character = *bytes;
-    int following = 0;
-    if (character >= 0xF0) {
-      character &= 0x07;
-      following = 3;
-    } else if (character >= 0xE0) {
-      character &= 0x0F;
-      following = 2;
-    } else if (character >= 0xC0) {
-      character &= 0x1F;
-      following = 1;
-    } else if (character >= 0x80) {
-      ++bytes;  // a stray continuation byte
-      continue;
-    }
-    ++bytes;
-    for (; following > 0 && (*bytes & 0xC0) == 0x80; --following) character = (character << 6) | (*bytes++ & 0x3F);
-    if (following != 0) continue;
-    if (const auto code = cp437::FromUnicode(character)) result.emplace_back(1, static_cast<char>(*code));
+std::vector<Key> KeysFromText(const char* text) {
+  std::vector<Key> result;
+  for (std::string_view rest = text; !rest.empty();) {
+    const utf8::Decoded decoded = utf8::DecodeFirst(rest);
+    rest.remove_prefix(decoded.length);
+    // The text is whole: what is broken or cut short is dropped.
+    if (decoded.kind != utf8::Decoded::Kind::Complete) continue;
+    if (const auto code = cp437::FromUnicode(decoded.character)) result.push_back(Key::Character(*code));
   }
   return result;
 }

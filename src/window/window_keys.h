@@ -1,12 +1,13 @@
 #pragma once
-// SDL's key events as the keys the screens read (keys.h): characters come
-// from text input, so that every keyboard layout types what is on its keys;
-// the keys without a character become the PC's codes and extended keys,
-// with Shift, Ctrl and Alt (Alt wins over Ctrl, Ctrl over Shift).
+// SDL's key events as the keys the screens read: characters come from text
+// input, so that every keyboard layout types what is on its keys; the keys
+// without a character are named, with Shift, Ctrl and Alt, and the PC key
+// table (console/pc_keys.h) gives their codes.
 #include <SDL_keycode.h>
 
-#include <string>
 #include <vector>
+
+#include "console/keys.h"
 
 namespace knoopspel {
 
@@ -18,7 +19,7 @@ struct WindowKey {
     ToggleFullScreen,  // Alt+Enter
   };
   Kind kind = Kind::None;
-  std::string key;
+  Key key{};
   // An Alt+character key: the text SDL sends for the same press is not typed.
   bool swallowsText = false;
 };
@@ -28,6 +29,6 @@ WindowKey KeyFromSdl(SDL_Keycode key, unsigned modifiers);
 
 // Text input (UTF-8) as one key per character that code page 437 has; the
 // others are dropped.
-std::vector<std::string> KeysFromText(const char* utf8);
+std::vector<Key> KeysFromText(const char* text);
 
 }  // namespace knoopspel

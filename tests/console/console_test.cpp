@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "support/key_text.h"
 #include "virtual/virtual_console.h"
 
 namespace knoopspel {
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, DrawingContract,
 TEST(DiscardWaitingKeys, DropsEveryWaitingKeyAndTellsWhetherEscapeWasAmongThem) {
   VirtualConsole console;
   console.Type("ab", 0, 0);
-  console.PressKey(std::string(1, keys::Escape), 0);
+  console.PressKey(keys::Escape, 0);
   console.Type("c", 0, 0);
   console.Wait(0.1);
   EXPECT_TRUE(DiscardWaitingKeys(console));
@@ -75,17 +76,19 @@ const ToneCase ToneCases[] = {
     {440, std::nan(""), false},
 };
 
-TEST(KeyBuffer, HoldsFifteenKeysAndLosesTheRestUntilThereIsRoom) {
+// The key pressed last is the one the player means now: a full buffer makes
+// room for it by losing its oldest key.
+TEST(KeyBuffer, HoldsTheLastFifteenKeys) {
   VirtualConsole console;
   console.Type("abcdefghijklmnopqrst", 0, 0);  // 20 keys while nobody reads
   console.Wait(0.1);
   std::string read;
-  for (std::string key = console.ReadKey(); !key.empty(); key = console.ReadKey()) read += key;
-  EXPECT_EQ(read, "abcdefghijklmno");
+  for (Key key = console.ReadKey(); !key.IsNone(); key = console.ReadKey()) read += static_cast<char>(key.Code());
+  EXPECT_EQ(read, "fghijklmnopqrst");
   console.Type("uv", console.Elapsed(), 0);
   console.Wait(0.1);
-  EXPECT_EQ(console.ReadKey(), "u");
-  EXPECT_EQ(console.ReadKey(), "v");
+  EXPECT_EQ(console.ReadKey(), testing::CharKey('u'));
+  EXPECT_EQ(console.ReadKey(), testing::CharKey('v'));
 }
 
 // Records what each poll allowed the front end to do.
@@ -104,7 +107,7 @@ class PollRecorder : public Console {
   void GatherKeys(PollWait wait) override {
     mayWait += wait == PollWait::Never ? 'n' : wait == PollWait::UntilKey ? 'w' : 't';
     if (!keys.empty()) {
-      if (keys[0] != ' ') AddKey(std::string(1, keys[0]));
+      if (keys[0] != ' ') AddKey(testing::CharKey(keys[0]));
       keys.erase(0, 1);
     }
   }
@@ -124,7 +127,7 @@ TEST(KeyPolls, OnlyAReadAfterAnEmptyPollMayWait) {
   discarding.keys = "  x";
   discarding.ReadKey();
   EXPECT_FALSE(DiscardWaitingKeys(discarding));
-  EXPECT_EQ(discarding.ReadKey(), "x");
+  EXPECT_EQ(discarding.ReadKey(), testing::CharKey('x'));
   EXPECT_EQ(discarding.mayWait, "nnw") << "after the empty discard, the read may wait";
 }
 

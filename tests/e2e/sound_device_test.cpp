@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -23,26 +22,11 @@ using namespace std::chrono_literals;
 
 Launch Program(std::vector<std::string> arguments, std::map<std::string, std::string> sound = {}) {
   Launch launch;
-  launch.binary = KNOOPSPEL_BINARY;
+  launch.binary = ProgramBinary();
   launch.arguments = std::move(arguments);
   launch.environment.merge(sound);
   launch.captureStderr = true;
   return launch;
-}
-
-bool ShowsTitle(const PtyTerminal& t) { return t.Text(10, 36, 10) == "KNOOP-SPEL"; }
-bool ShowsMenu(const PtyTerminal& t) { return t.Text(9, 35, 9) == "HOOFDMENU"; }
-bool ShowsAnswerField(const PtyTerminal& t) {
-  return t.Text(21, 5, 11) == "Woord.....:" && t.Text(21, 60, 11) == "Tijd......:" && t.CursorVisible() &&
-         t.CursorRow() == 17;
-}
-
-// The game clock's reading after "Tijd......:", or -1.
-long GameTime(const PtyTerminal& t) {
-  std::string digits;
-  for (char c : t.Text(21, 71, 10))
-    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-  return digits.empty() ? -1 : std::stol(digits);
 }
 
 bool MapsSdl(pid_t pid) {
@@ -70,20 +54,16 @@ class UnreadFifo {
 TEST(SoundDevice, AHangingOpenLeavesKeysTheClockAndSigtermWorking) {
   UnreadFifo fifo;
   PtyTerminal terminal(Program({}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", fifo.Path().string()}}));
-  WAIT_FOR(terminal, ShowsTitle(terminal));
-  SETTLE(terminal);
-  terminal.Send(" ");
-  WAIT_FOR(terminal, ShowsMenu(terminal));
-  SETTLE(terminal);
+  GoTo(terminal, " ", AtMenu);
   terminal.Send("x");  // a beep: the first tone, which may wait a second for the device
   SETTLE(terminal);
   terminal.Send("1");
   WAIT_FOR(terminal, ShowsAnswerField(terminal));
 
   // The clock goes on, clicking each second, and keys are answered.
-  const long started = GameTime(terminal);
-  ASSERT_GE(started, 0) << terminal.ScreenText();
-  WAIT_FOR(terminal, GameTime(terminal) >= started + 2);
+  const std::optional<long long> started = ShownTime(terminal);
+  ASSERT_TRUE(started.has_value()) << terminal.ScreenText();
+  WAIT_FOR(terminal, ShownTime(terminal) >= *started + 2);
   const int column = terminal.CursorColumn();
   terminal.Send("A");
   WAIT_FOR(terminal, terminal.Text(17, column, 1) == "A" && terminal.CursorColumn() == column + 1);
@@ -100,22 +80,14 @@ TEST(SoundDevice, AHangingOpenLeavesKeysTheClockAndSigtermWorking) {
 TEST(SoundDevice, SdlIsLoadedOnlyForSound) {
   {
     PtyTerminal silent(Program({"--silent"}));
-    WAIT_FOR(silent, ShowsTitle(silent));
-    SETTLE(silent);
-    silent.Send(" ");
-    WAIT_FOR(silent, ShowsMenu(silent));
-    SETTLE(silent);
+    GoTo(silent, " ", AtMenu);
     silent.Send("x");
     SETTLE(silent);
     EXPECT_FALSE(MapsSdl(silent.Pid())) << "a --silent run loaded SDL";
   }
   const testing::TemporaryFile recording("knoopspel-loaded");
   PtyTerminal sounding(Program({}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.Path().string()}}));
-  WAIT_FOR(sounding, ShowsTitle(sounding));
-  SETTLE(sounding);
-  sounding.Send(" ");
-  WAIT_FOR(sounding, ShowsMenu(sounding));
-  SETTLE(sounding);
+  GoTo(sounding, " ", AtMenu);
   sounding.Send("x");
   SETTLE(sounding);
   EXPECT_TRUE(MapsSdl(sounding.Pid())) << "the sound device was opened without SDL";

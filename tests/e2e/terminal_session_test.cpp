@@ -32,7 +32,7 @@ constexpr const char* TooSmallMessage = "Venster te klein: minstens 80 x 25";
 
 Launch Program(std::vector<std::string> arguments = {"--silent"}) {
   Launch launch;
-  launch.binary = KNOOPSPEL_BINARY;
+  launch.binary = ProgramBinary();
   launch.arguments = std::move(arguments);
   return launch;
 }
@@ -85,12 +85,6 @@ bool ShowsMenu(const PtyTerminal& t) {
 bool ShowsInstructions(const PtyTerminal& t) {
   return t.Text(6, 5, 11) == "INSTRUKTIES" && t.Text(19, 5, 48) == "U kunt het spel tussentijds afbreken met ESCAPE." &&
          t.Text(24, 2, 25) == "Esc. Terug naar hoofdmenu";
-}
-
-// The answer field waits on row 17 with the cursor in it.
-bool ShowsAnswerField(const PtyTerminal& t) {
-  return t.Text(21, 5, 11) == "Woord.....:" && t.Text(21, 60, 11) == "Tijd......:" && t.CursorVisible() &&
-         t.CursorRow() == 17 && t.Text(17, t.CursorColumn(), 1) == ".";
 }
 
 TEST(TerminalSession, TitleMenuInstructionsAndBackEndWithTheTerminalAsItWas) {
@@ -247,8 +241,6 @@ struct EndingCase {
   int signal;
 };
 
-bool AtTitle(const PtyTerminal& t) { return ShowsTitle(t); }
-
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class Ending : public ::testing::TestWithParam<EndingCase> {};
@@ -256,13 +248,7 @@ class Ending : public ::testing::TestWithParam<EndingCase> {};
 TEST_P(Ending, IsPromptAndRestoresTheTerminal) {
   const EndingCase& c = GetParam();
   PtyTerminal terminal(Program());
-  WAIT_FOR(terminal, ShowsTitle(terminal));
-  for (const char* key = c.keysToGetThere; *key != '\0'; ++key) {
-    SETTLE(terminal);
-    terminal.Send(std::string(1, *key));
-  }
-  WAIT_FOR(terminal, c.arrived(terminal));
-  SETTLE(terminal);
+  GoTo(terminal, c.keysToGetThere, c.arrived);
   if (c.bySignal) {
     terminal.Signal(c.signal);
   } else {
@@ -303,12 +289,8 @@ TEST(TerminalSession, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
   WAIT_FOR(shell, shell.ScreenText().find("prompt$") != std::string::npos);
   SETTLE(shell);
   const termios shellSettings = shell.Settings();
-  shell.Send(std::string(KNOOPSPEL_BINARY) + " --silent\r");
-  WAIT_FOR(shell, ShowsTitle(shell));
-  SETTLE(shell);
-  shell.Send(" ");
-  WAIT_FOR(shell, ShowsMenu(shell));
-  SETTLE(shell);
+  shell.Send(ProgramBinary() + " --silent\r");
+  GoTo(shell, " ", ShowsMenu);
 
   shell.Send("\x1a");
   WAIT_FOR(shell, !shell.AlternateScreen() && shell.ScreenText().find("Stopped") != std::string::npos);
@@ -331,40 +313,48 @@ TEST(TerminalSession, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
   EXPECT_TRUE(shell.WaitForExit(Patience).has_value());
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+// A program that ends before it shows anything: how it ended, what it
+// wrote to standard error, and what it did to the terminal.
+struct EarlyEnd {
+  std::string status;
+  std::string errors;
+  std::vector<std::string> errorLines;
+  std::size_t bytesShown = 0;
+  std::string settingsChanged;
+};
 
-TEST(TerminalSession, UnknownOptionExitsWithUsageAndLeavesTheScreenAlone) {
-  Launch launch = Program({"--silent", "--colour"});
+EarlyEnd RunToItsEnd(Launch launch) {
   launch.captureStderr = true;
   PtyTerminal terminal(launch);
   const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(DescribeStatus(*status), "exited with 2");
-  const std::vector<std::string> lines = Lines(terminal.StderrText());
-  ASSERT_EQ(lines.size(), 1u) << terminal.StderrText();
-  EXPECT_NE(lines[0].find("usage: knoopspel "), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("'--colour'"), std::string::npos) << lines[0];
-  EXPECT_EQ(terminal.BytesReceived(), 0u);
+  EarlyEnd end;
+  end.status = status ? DescribeStatus(*status) : "still running";
+  end.errors = terminal.StderrText();
+  std::istringstream in(end.errors);
+  for (std::string line; std::getline(in, line);) end.errorLines.push_back(line);
+  end.bytesShown = terminal.BytesReceived();
+  end.settingsChanged = SettingsDifference(terminal.SettingsAtStart(), terminal.Settings());
+  return end;
+}
+
+TEST(TerminalSession, UnknownOptionExitsWithUsageAndLeavesTheScreenAlone) {
+  const EarlyEnd end = RunToItsEnd(Program({"--silent", "--colour"}));
+  EXPECT_EQ(end.status, "exited with 2");
+  ASSERT_EQ(end.errorLines.size(), 1u) << end.errors;
+  EXPECT_NE(end.errorLines[0].find("usage: knoopspel "), std::string::npos) << end.errors;
+  EXPECT_NE(end.errorLines[0].find("'--colour'"), std::string::npos) << end.errors;
+  EXPECT_EQ(end.bytesShown, 0u);
 }
 
 TEST(TerminalSession, InputThatIsNoTerminalEndsWithOneLineOfExplanation) {
   Launch launch = Program();
   launch.stdinIsTerminal = false;
-  launch.captureStderr = true;
-  PtyTerminal terminal(launch);
-  const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(DescribeStatus(*status), "exited with 1");
-  const std::vector<std::string> lines = Lines(terminal.StderrText());
-  ASSERT_EQ(lines.size(), 1u) << terminal.StderrText();
-  EXPECT_TRUE(lines[0].starts_with("knoopspel: ")) << lines[0];
-  EXPECT_EQ(terminal.BytesReceived(), 0u);
-  EXPECT_EQ(SettingsDifference(terminal.SettingsAtStart(), terminal.Settings()), "");
+  const EarlyEnd end = RunToItsEnd(launch);
+  EXPECT_EQ(end.status, "exited with 1");
+  ASSERT_EQ(end.errorLines.size(), 1u) << end.errors;
+  EXPECT_TRUE(end.errorLines[0].starts_with("knoopspel: ")) << end.errors;
+  EXPECT_EQ(end.bytesShown, 0u);
+  EXPECT_EQ(end.settingsChanged, "");
 }
 
 TEST(TerminalSession, UnknownSequencesInTheMenuBeepOnceEachAndTypeNothing) {
@@ -426,17 +416,6 @@ TEST(TerminalSession, AWrongMenuKeyBeepsAtOneHundredHertzForTwoTicks) {
   EXPECT_NEAR(beep.Seconds(), 2 / ticks::PerSecond, 0.002);
 }
 
-// From the title to a screen, a settled key at a time.
-void GoTo(PtyTerminal& terminal, const std::string& keys, bool (*arrived)(const PtyTerminal&)) {
-  WAIT_FOR(terminal, ShowsTitle(terminal));
-  for (char key : keys) {
-    SETTLE(terminal);
-    terminal.Send(std::string(1, key));
-  }
-  WAIT_FOR(terminal, arrived(terminal));
-  SETTLE(terminal);
-}
-
 // The screen stays where it is for `length`, while the program reads on.
 void ExpectStays(PtyTerminal& terminal, bool (*shown)(const PtyTerminal&), milliseconds length) {
   const Clock::time_point end = Clock::now() + length;
@@ -494,6 +473,17 @@ TEST(TerminalKeys, AFloodOfKeysIsAnsweredAgainWithinSeconds) {
     back = terminal.WaitUntil([&] { return ShowsMenu(terminal); }, 500ms);
   }
   EXPECT_TRUE(back) << "still deaf 8 s after the paste\n" << terminal.ScreenText();
+}
+
+// One write of fifteen wrong keys and "9": the keyboard buffer, full, loses
+// its oldest key for the "9", which ends the program.
+TEST(TerminalKeys, TheLastKeyOfABurstGetsIntoAFullBuffer) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " ", ShowsMenu);
+  terminal.Send(std::string(KeyBufferPlaces, 'x') + "9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
 }
 
 TEST(TerminalKeys, CtrlAEndsTheTitle) {
@@ -603,13 +593,32 @@ TEST(TerminalKeys, AMegabyteStringIsReadAwayAndTheKeyAfterItActedOn) {
 TEST(TerminalSession, AnOverlongTermIsQuotedShort) {
   Launch launch = Program();
   launch.environment["TERM"] = std::string(5000, 'q');
-  launch.captureStderr = true;
-  PtyTerminal terminal(launch);
-  const std::optional<int> status = terminal.WaitForExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(DescribeStatus(*status), "exited with 1");
-  EXPECT_LT(terminal.StderrText().size(), 200u) << terminal.StderrText();
-  EXPECT_NE(terminal.StderrText().find("'qqqq"), std::string::npos) << terminal.StderrText();
+  const EarlyEnd end = RunToItsEnd(launch);
+  EXPECT_EQ(end.status, "exited with 1");
+  EXPECT_LT(end.errors.size(), 200u) << end.errors;
+  EXPECT_NE(end.errors.find("'qqqq"), std::string::npos) << end.errors;
+}
+
+// The line about an unknown terminal type in the language of the messages:
+// Dutch where LANGUAGE asks for it (C.UTF-8 is not "C", so LANGUAGE counts),
+// English otherwise.
+TEST(TerminalSession, AnUnknownTermIsNamedInTheLanguageOfTheMessages) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"",
+       "knoopspel: unknown terminal type 'no-such-terminal' (set TERM to your terminal, for example xterm-256color)"},
+      {"nl",
+       "knoopspel: onbekend terminaltype 'no-such-terminal' (zet TERM op het type van je terminal, bijvoorbeeld "
+       "xterm-256color)"},
+  };
+  for (const auto& [language, expected] : cases) {
+    Launch launch = Program();
+    launch.environment["TERM"] = "no-such-terminal";
+    if (!language.empty()) launch.environment["LANGUAGE"] = language;
+    const EarlyEnd end = RunToItsEnd(launch);
+    EXPECT_EQ(end.status, "exited with 1") << language;
+    EXPECT_EQ(end.errorLines, std::vector<std::string>{expected}) << language;
+    EXPECT_EQ(end.bytesShown, 0u) << language;
+  }
 }
 
 double CpuSeconds(pid_t pid) {
@@ -632,6 +641,29 @@ TEST(TerminalSession, AnIdleAnswerFieldDoesNotSpin) {
   while (Clock::now() - start < 3s) terminal.Pump(50ms);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_LT((CpuSeconds(terminal.Pid()) - before) / seconds, 0.10);
+}
+
+// No key typed in the answer field: the wait for keys still ends at each
+// new reading of the clock, so the shown time goes up once a second, each
+// time with the cursor back at the insertion point.
+TEST(TerminalSession, TheClockTicksWhileThePlayerThinks) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " 1", ShowsAnswerField);
+  const int column = terminal.CursorColumn();
+  const std::optional<long long> started = ShownTime(terminal);
+  ASSERT_TRUE(started.has_value()) << terminal.ScreenText();
+  // A change of the shown time marks the start of a second.
+  WAIT_FOR(terminal, ShownTime(terminal) > started);
+  const long long first = *ShownTime(terminal);
+  const Clock::time_point firstSeen = Clock::now();
+  for (long long time = first + 1; time <= first + 3; ++time) {
+    WAIT_FOR(terminal, ShownTime(terminal) >= time);
+    WAIT_FOR(terminal,
+             terminal.CursorVisible() && terminal.CursorRow() == FieldRow && terminal.CursorColumn() == column);
+  }
+  const milliseconds threeSeconds = std::chrono::duration_cast<milliseconds>(Clock::now() - firstSeen);
+  EXPECT_GT(threeSeconds, 2500ms) << "the clock runs fast";
+  EXPECT_LT(threeSeconds, 4500ms) << "the clock runs slow";
 }
 
 }  // namespace

@@ -24,12 +24,8 @@ constexpr milliseconds RevealPatience = 12000ms;
 constexpr int PairsPerGame = 10;
 constexpr int PrefixRow = 9;
 constexpr int SuffixRow = 11;
-constexpr int FieldRow = 17;
 constexpr int MessageRow = 20;
 constexpr int MessageColumn = 37;
-constexpr int CounterRow = 21;
-constexpr int PairNumberColumn = 16;
-constexpr int TimeColumn = 71;
 constexpr int PromptRow = 25;
 constexpr int PromptColumn = 34;
 const std::string Prompt = "Druk op ESCAPE";
@@ -46,22 +42,12 @@ const std::string End = "\x1bOF";
 
 Launch Program() {
   Launch launch;
-  launch.binary = KNOOPSPEL_BINARY;
+  launch.binary = ProgramBinary();
   launch.arguments = {"--silent"};
   return launch;
 }
 
-std::optional<long long> NumberAt(const PtyTerminal& t, int row, int column) {
-  const std::string text = t.Text(row, column, 5);
-  try {
-    return std::stoll(text);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 std::optional<long long> ShownPairNumber(const PtyTerminal& t) { return NumberAt(t, CounterRow, PairNumberColumn); }
-std::optional<long long> ShownTime(const PtyTerminal& t) { return NumberAt(t, CounterRow, TimeColumn); }
 
 std::string Message(const PtyTerminal& t) { return t.Text(MessageRow, MessageColumn, 7); }
 
@@ -178,9 +164,9 @@ TEST_F(WholeGame, PlayedOnTheTerminalFromTheMenuAndBack) {
 }
 
 void WholeGame::Play() {
-  WaitFor([&] { return terminal_.Text(10, 36, 10) == "KNOOP-SPEL"; }, "the title");
+  WaitFor([&] { return AtTitle(terminal_); }, "the title");
   Press(" ");
-  WaitFor([&] { return terminal_.Text(12, 30, 19) == "1. Knoopspel spelen"; }, "the menu");
+  WaitFor([&] { return AtMenu(terminal_); }, "the menu");
   Press("1");
 
   // Pair 1: the answer typed right away.
@@ -250,7 +236,7 @@ void WholeGame::Play() {
   EXPECT_EQ(ShownTime(terminal_), finalTime);
 
   Press(Escape);  // alone: taken as ESC once the terminal's ESC delay is over
-  WaitFor([&] { return terminal_.Text(12, 30, 19) == "1. Knoopspel spelen"; }, "the menu after the game");
+  WaitFor([&] { return AtMenu(terminal_); }, "the menu after the game");
   Press("9");
   const std::optional<int> status = terminal_.WaitForExit(Patience);
   ASSERT_TRUE(status.has_value()) << "still running after 9\n" << terminal_.ScreenText();

@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
 #include "terminal/key_decoder.h"
 
 namespace {
 
 using knoopspel::DecodedKey;
 using knoopspel::DecoderTiming;
+using knoopspel::Key;
 using knoopspel::KeyBuffer;
 using knoopspel::MaxSequenceBytes;
 using Kind = DecodedKey::Kind;
@@ -31,12 +33,12 @@ void Require(bool condition, const char* what) {
 
 bool IsText(char c) { return c >= 0x20 && c <= 0x7e; }
 
-bool IsWellFormedKey(const std::string& key) {
-  if (key.size() == 2) return key[0] == '\0';
-  if (key.size() != 1) return false;
+bool IsWellFormedKey(Key key) {
+  if (key.IsExtended()) return key.Code() != 0;
+  if (!key.IsCharacter()) return false;
   // Any character but NUL; the three control characters that the terminal
   // keeps for itself never come as keys.
-  const auto code = static_cast<std::uint8_t>(key[0]);
+  const std::uint8_t code = key.Code();
   return code != 0 && code != 3 && code != 26 && code != 28 && code != 127;
 }
 
@@ -46,7 +48,7 @@ void CheckResult(const DecodedKey& decoded) {
   if (decoded.kind == Kind::Key)
     Require(IsWellFormedKey(decoded.key), "malformed key");
   else
-    Require(decoded.key.empty(), "a key on a result that is not a key");
+    Require(decoded.key.IsNone(), "a key on a result that is not a key");
 }
 
 double Later(const DecoderTiming& timing) { return std::max(timing.escapeDelay, timing.sequenceDelay); }
@@ -58,7 +60,7 @@ bool Waits(const DecoderTiming& timing) { return std::min(timing.escapeDelay, ti
 void CheckDecode(std::string_view bytes, double idle, std::size_t split, const DecoderTiming& timing) {
   const DecodedKey decoded = DecodeKey(bytes, idle, timing);
   if (decoded.kind == Kind::NeedMore) {
-    Require(decoded.consumed == 0 && decoded.key.empty(), "NeedMore with bytes or a key");
+    Require(decoded.consumed == 0 && decoded.key.IsNone(), "NeedMore with bytes or a key");
   } else {
     Require(!bytes.empty(), "empty input decoded");
     Require(decoded.consumed > 0 && decoded.consumed <= bytes.size(), "consumed out of range");
@@ -68,12 +70,12 @@ void CheckDecode(std::string_view bytes, double idle, std::size_t split, const D
       Require(bytes.size() > MaxSequenceBytes && decoded.kept + decoded.consumed <= bytes.size(),
               "a sequence cut short before it was long");
     else
-      Require(decoded.key.empty(), "a key on a result that is not a key");
+      Require(decoded.key.IsNone(), "a key on a result that is not a key");
   }
   if (bytes.empty()) return;
 
   // An ESC on its own is never followed by the text of what came with it.
-  if (decoded.key == std::string(1, Esc)) {
+  if (decoded.key == knoopspel::keys::Escape) {
     Require(decoded.consumed == 1, "ESC key consumed more than the ESC");
     Require(bytes.size() == 1 || bytes[1] == Esc, "ESC reported while something else followed");
   }

@@ -7,6 +7,7 @@
 
 #include "console/keys.h"
 #include "game/watched_console.h"
+#include "support/key_text.h"
 #include "support/screen_text.h"
 
 namespace knoopspel {
@@ -17,21 +18,17 @@ using testing::WatchedConsole;
 constexpr int Row = 17;
 constexpr int Column = 38;
 
-const std::string Enter(1, keys::Enter);
-const std::string Esc(1, keys::Escape);
-const std::string CtrlY(1, keys::CtrlY);
-const std::string Backspace(1, keys::Backspace);
-const std::string Tab(1, keys::Tab);
-std::string Ext(std::uint8_t scanCode) { return keys::Extended(scanCode); }
-const std::string Ins = Ext(keys::Insert), Del = Ext(keys::Delete), Home = Ext(keys::Home), End = Ext(keys::End),
-                  Left = Ext(keys::Left), Right = Ext(keys::Right);
+using keys::Backspace, keys::CtrlY, keys::Enter, keys::Tab, keys::Home, keys::End, keys::Left, keys::Right;
+constexpr Key Esc = keys::Escape, Ins = keys::Insert, Del = keys::Delete;
+constexpr Key Ch(unsigned char code) { return Key::Character(code); }
+constexpr Key Ext(std::uint8_t scanCode) { return Key::Extended(scanCode); }
 
-std::vector<std::string> Chars(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) keys.emplace_back(1, c);
+std::vector<Key> Chars(const std::string& text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(testing::CharKey(c));
   return keys;
 }
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -41,7 +38,7 @@ struct FieldCase {
   std::string initial;
   int width;
   int mask;
-  std::vector<std::string> keys;
+  std::vector<Key> keys;
   std::string text;  // on return
   int point;         // insertion point on return, 1 = first cell
   int exitKey;
@@ -85,11 +82,10 @@ TEST_P(AnswerFieldTest, EditsAndEnds) {
 }
 
 // F2-F10, Up, Down, PageUp, PageDown, Tab and Shift+Tab: each ends the field under its own bit of the mask.
-std::vector<std::string> OtherExitKeys() {
-  std::vector<std::string> exitKeys;
+std::vector<Key> OtherExitKeys() {
+  std::vector<Key> exitKeys;
   for (std::uint8_t f = 60; f <= 68; ++f) exitKeys.push_back(Ext(f));
-  for (std::uint8_t scanCode : {keys::Up, keys::Down, keys::PageUp, keys::PageDown}) exitKeys.push_back(Ext(scanCode));
-  return exitKeys + std::vector{Tab, Ext(keys::ShiftTab)};
+  return exitKeys + std::vector{keys::Up, keys::Down, keys::PageUp, keys::PageDown, Tab, keys::ShiftTab};
 }
 
 const std::vector<FieldCase> Cases = {
@@ -98,7 +94,7 @@ const std::vector<FieldCase> Cases = {
      13},
     {"SixthLetterReplacesTheLastInInsert", ".....", 5, ExitOnF1,
      std::vector{Ins} + Chars("agentx") + std::vector{Enter}, "AGENX", 5, 13},
-    {"InsertPushesTheRestRight", "AGNT.", 5, ExitOnF1, {Ins, Right, Right, "e", Enter}, "AGENT", 4, 13},
+    {"InsertPushesTheRestRight", "AGNT.", 5, ExitOnF1, {Ins, Right, Right, Ch('e'), Enter}, "AGENT", 4, 13},
     {"DelOnTheFirstCell", "AGENT", 5, ExitOnF1, {Del, Enter}, "GENT ", 1, 13},
     {"BackspaceRemovesTheCellBefore", "AGENT", 5, ExitOnF1, {Right, Right, Backspace, Enter}, "AENT ", 2, 13},
     {"BackspaceOnTheFirstCellDoesNothing", "AGENT", 5, ExitOnF1, {Backspace, Enter}, "AGENT", 1, 13},
@@ -110,28 +106,49 @@ const std::vector<FieldCase> Cases = {
     {"EndOnABlankField", "     ", 5, ExitOnF1, {End, Enter}, "     ", 1, 13},
     {"HomeAfterEnd", "AGENT", 5, ExitOnF1, {End, Home, Enter}, "AGENT", 1, 13},
     {"CtrlYBlanksTheField", "AGENT", 5, ExitOnF1, {Right, Right, CtrlY, Enter}, "     ", 1, 13},
-    {"CtrlYKeepsInsertMode", "AGENT", 5, ExitOnF1, {Ins, CtrlY, "a", "b", Home, "c", Enter}, "CAB  ", 2, 13},
+    {"CtrlYKeepsInsertMode",
+     "AGENT",
+     5,
+     ExitOnF1,
+     {Ins, CtrlY, Ch('a'), Ch('b'), Home, Ch('c'), Enter},
+     "CAB  ",
+     2,
+     13},
     {"ShortTextIsPadded", "AB", 4, ExitOnF1, {Enter}, "AB  ", 1, 13},
-    {"HighCharactersAreStoredAsTyped", "....", 4, ExitOnF1, {"\x82", "\xFF", "\x80", Enter}, "\x82\xFF\x80.", 4, 13},
-    {"ControlCharactersAreIgnored", "AG...", 5, ExitOnF1, {"\x01", "\x07", "\x1F", "\x0A", Tab, Enter}, "AG...", 1, 13},
+    {"HighCharactersAreStoredAsTyped",
+     "....",
+     4,
+     ExitOnF1,
+     {Ch(0x82), Ch(0xFF), Ch(0x80), Enter},
+     "\x82\xFF\x80.",
+     4,
+     13},
+    {"ControlCharactersAreIgnored",
+     "AG...",
+     5,
+     ExitOnF1,
+     {Ch(0x01), Ch(0x07), Ch(0x1F), Ch(0x0A), Tab, Enter},
+     "AG...",
+     1,
+     13},
     {"OtherExitKeysDoNothingUnderF1Mask", "AG...", 5, ExitOnF1, OtherExitKeys() + std::vector{Enter}, "AG...", 1, 13},
-    {"F1EndsWithTheTextShown", ".....", 5, ExitOnF1, {"a", "g", Ext(keys::F1)}, "AG...", 3, -59},
-    {"EscEnds", ".....", 5, ExitOnF1, {"a", Esc}, "A....", 2, 27},
-    {"EnterEndsWithoutAnyMask", "AG...", 5, 0, {Ext(keys::F1), Enter}, "AG...", 1, 13},
-    {"F10ByItsBit", "AG...", 5, 512, {Ext(keys::F1), Ext(68)}, "AG...", 1, -68},
+    {"F1EndsWithTheTextShown", ".....", 5, ExitOnF1, {Ch('a'), Ch('g'), keys::F1}, "AG...", 3, -59},
+    {"EscEnds", ".....", 5, ExitOnF1, {Ch('a'), Esc}, "A....", 2, 27},
+    {"EnterEndsWithoutAnyMask", "AG...", 5, 0, {keys::F1, Enter}, "AG...", 1, 13},
+    {"F10ByItsBit", "AG...", 5, 512, {keys::F1, Ext(68)}, "AG...", 1, -68},
     {"F2ByItsBit", "AG...", 5, 2, {Ext(60)}, "AG...", 1, -60},
-    {"UpByMask1024", "AG...", 5, ExitOnUpDown, {Tab, Ext(keys::Up)}, "AG...", 1, -72},
-    {"DownByMask1024", "AG...", 5, ExitOnUpDown, {Ext(keys::Down)}, "AG...", 1, -80},
-    {"PageUpByMask2048", "AG...", 5, ExitOnPageUpDown, {Ext(keys::Up), Ext(keys::PageUp)}, "AG...", 1, -73},
-    {"TabByMask4096", "AG...", 5, ExitOnTab, {Ext(keys::F1), Ext(keys::Down), Tab}, "AG...", 1, 9},
-    {"ShiftTabByMask4096", "AG...", 5, ExitOnTab, {Ext(keys::ShiftTab)}, "AG...", 1, -15},
+    {"UpByMask1024", "AG...", 5, ExitOnUpDown, {Tab, keys::Up}, "AG...", 1, -72},
+    {"DownByMask1024", "AG...", 5, ExitOnUpDown, {keys::Down}, "AG...", 1, -80},
+    {"PageUpByMask2048", "AG...", 5, ExitOnPageUpDown, {keys::Up, keys::PageUp}, "AG...", 1, -73},
+    {"TabByMask4096", "AG...", 5, ExitOnTab, {keys::F1, keys::Down, Tab}, "AG...", 1, 9},
+    {"ShiftTabByMask4096", "AG...", 5, ExitOnTab, {keys::ShiftTab}, "AG...", 1, -15},
     // Extended keys keep their scan codes: none of these acts as another key.
     {"CtrlLeftIsNotDel", "AGENT", 5, ExitOnF1, {Right, Right, Ext(115), Enter}, "AGENT", 3, 13},
     {"AltF4IsNotLeft", "AGENT", 5, ExitOnF1, {Right, Right, Ext(107), Enter}, "AGENT", 3, 13},
     {"AltF6IsNotRight", "AGENT", 5, ExitOnF1, {Ext(109), Enter}, "AGENT", 1, 13},
     {"AltF8IsNotEnd", "AGENT", 5, ExitOnF1, {Ext(111), Enter}, "AGENT", 1, 13},
     {"CtrlF10IsNotHome", "AGENT", 5, ExitOnF1, {Right, Right, Ext(103), Enter}, "AGENT", 3, 13},
-    {"CtrlPrtScIsNotIns", "AGENT", 5, ExitOnF1, {Ext(114), "x", Enter}, "XGENT", 2, 13},
+    {"CtrlPrtScIsNotIns", "AGENT", 5, ExitOnF1, {Ext(114), Ch('x'), Enter}, "XGENT", 2, 13},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, AnswerFieldTest, ::testing::ValuesIn(Cases),
@@ -141,7 +158,7 @@ TEST(AnswerField, EveryCallStartsInOverwriteMode) {
   VirtualConsole console;
   console.PressKey(Ins, 0.1);
   console.PressKey(Enter, 0.2);
-  console.PressKey("x", 0.3);
+  console.PressKey('x', 0.3);
   console.PressKey(Enter, 0.4);
   FieldRun first = RunField(console, "AGENT", 5, ExitOnF1);
   FieldRun second = RunField(console, first.text, 5, ExitOnF1);
@@ -150,9 +167,9 @@ TEST(AnswerField, EveryCallStartsInOverwriteMode) {
 
 TEST(AnswerField, AskAnswerSetsTheFieldColoursAndEndsOnlyOnEnterEscOrF1) {
   VirtualConsole console;
-  console.PressKey(Ext(keys::Up), 0.1);
+  console.PressKey(keys::Up, 0.1);
   console.PressKey(Tab, 0.2);
-  console.PressKey(Ext(keys::F1), 0.3);
+  console.PressKey(keys::F1, 0.3);
   GameClock clock(console);
   clock.StartClock();  // leaves yellow on black in effect
   std::string text = ".....";
@@ -202,15 +219,6 @@ TEST(AnswerField, CursorMovesDoNotRewriteTheField) {
   console.PressKey(Enter, 0.5);
   RunField(console, "AGENT", 5, ExitOnF1);
   EXPECT_EQ(console.ScreenCharacter(Row, Column + 4), '#');
-}
-
-TEST(AnswerField, KeyCodes) {
-  EXPECT_EQ(KeyCode(""), 0);
-  EXPECT_EQ(KeyCode("a"), 97);
-  EXPECT_EQ(KeyCode("\xFF"), 255);
-  EXPECT_EQ(KeyCode("\x82"), 130);
-  EXPECT_EQ(KeyCode(Ext(keys::F1)), -59);
-  EXPECT_EQ(KeyCode(Ext(keys::F12)), -134);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using testing::RowUtf8;
 // What a reveal takes on the console: its pause and fifty steps of the count.
 const double RevealLength = ticks::WaitLength(0.9) + 50 * ticks::WaitLength(0.1);
 
-std::string F(int n) { return keys::Extended(static_cast<std::uint8_t>(keys::F1 + n - 1)); }
+Key F(int n) { return Key::Extended(static_cast<std::uint8_t>(keys::F1.Code() + n - 1)); }
 
 bool IsTone(const RecordedTone& tone, double frequency, double ticks) {
   return tone.frequency == frequency && tone.ticks == ticks;
@@ -154,7 +154,7 @@ TEST_P(WholeGameTest, WrongAnswersKeepThePairAndTheFieldKeepsTheWrongText) {
       case 6:
         // One dot left in the field made the answer wrong; End goes to the last cell.
         EXPECT_EQ(view.field, common.substr(0, length - 1) + ".");
-        p.Press({keys::Extended(keys::End)});
+        p.Press({keys::End});
         p.Type(testing::LowerCase(common.substr(length - 1)), 0.05);
         return p.Press({EnterKey}, 0.05);
       default: return p.AnswerRight(view);
@@ -175,7 +175,7 @@ TEST_P(WholeGameTest, RevealsCostFiftySecondsAndTheTenthLeadsToThePrompt) {
       promptAt = view.at;
       timeAtPrompt = view.totalTime;
       tonesBeforePrompt = p.console.Tones().size();
-      p.Press({keys::Extended(keys::Left), F(1), "x"}, 0.5, 0.5);
+      p.Press({keys::Left, F(1), testing::CharKey('x')}, 0.5, 0.5);
       p.Press({EscKey}, 5);
       return;
     }
@@ -321,7 +321,7 @@ TEST_F(AbandonTest, KeysTypedDuringTheLastFeedbackBeepAtThePromptAndEscEndsIt) {
     if (view.pairNumber != 10) return false;
     p.AnswerRight(view);
     enterAt = view.at + 0.3 + 0.05 * static_cast<double>(view.common.size());
-    p.Press({"a", "b", F(2), EscKey}, 0.5, 0.3);
+    p.Press({testing::CharKey('a'), testing::CharKey('b'), F(2), EscKey}, 0.5, 0.3);
     return true;
   });
   EXPECT_EQ(player_.views.size(), 10u) << "the prompt found ESC waiting";
@@ -338,7 +338,8 @@ TEST_F(AbandonTest, OtherKeysTypedDuringFeedbackAreDiscarded) {
     EXPECT_EQ(view.field, std::string(view.common.size(), '.')) << "pair " << view.pairNumber;
     EXPECT_EQ(view.pairNumber, static_cast<int>(p.views.size()));
     p.AnswerRight(view);
-    if (view.pairNumber < 10) p.Press({"x", "y", keys::Extended(keys::Left), F(1), "\x82"}, 0.5, 0.2);
+    if (view.pairNumber < 10)
+      p.Press({testing::CharKey('x'), testing::CharKey('y'), keys::Left, F(1), testing::CharKey('\x82')}, 0.5, 0.2);
     return true;
   });
   EXPECT_TRUE(sawPrompt_);
@@ -394,7 +395,7 @@ TEST(GameFlow, ManyGamesDrawTenDifferentRowsUniformly) {
 TEST(GameFlow, DrawNeverRepeatsAUsedRow) {
   VirtualConsole console;
   UsedComboTable used{};
-  for (int k = 1; k <= 9; ++k) used[k] = k;
+  for (int k = 1; k <= 9; ++k) used[k - 1] = k;
   for (int draw = 0; draw < 200; ++draw) EXPECT_EQ(DrawCombination(console, 10, used), 10);
 }
 

@@ -10,14 +10,15 @@
 #include "game/game_flow.h"
 #include "game/watched_console.h"
 #include "shell/mono_display.h"
+#include "support/key_text.h"
 #include "support/screen_text.h"
 #include "words/word_table.h"
 
 namespace knoopspel::testing {
 
-inline const std::string EnterKey(1, keys::Enter);
-inline const std::string EscKey(1, keys::Escape);
-inline const std::string CtrlYKey(1, keys::CtrlY);
+inline constexpr Key EnterKey = keys::Enter;
+inline constexpr Key EscKey = keys::Escape;
+inline constexpr Key CtrlYKey = keys::CtrlY;
 
 inline std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
@@ -100,15 +101,15 @@ class GamePlayer {
   long long ShownTime() const { return std::stoll(Trimmed(RowUtf8(console.Screen(), 21, 71, 80))); }
 
   // Keys, each `gap` seconds after the one before, the first after `delay`.
-  void Press(const std::vector<std::string>& keys, double delay = 0.3, double gap = 0.05) {
-    for (const auto& key : keys) {
+  void Press(const std::vector<Key>& keys, double delay = 0.3, double gap = 0.05) {
+    for (const Key key : keys) {
       console.PressKeyAfter(key, delay);
       delay = gap;
     }
   }
   void Type(const std::string& text, double delay = 0.3, double gap = 0.05) {
-    std::vector<std::string> keys;
-    for (char c : text) keys.emplace_back(1, c);
+    std::vector<Key> keys;
+    for (char c : text) keys.push_back(CharKey(c));
     Press(keys, delay, gap);
   }
   // The common part in lower case, then Enter.

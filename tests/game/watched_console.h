@@ -2,7 +2,6 @@
 // A virtual console that lets a test look at the screen each time the
 // program polls the keyboard, and react to it with scripted keys.
 #include <functional>
-#include <string>
 
 #include "virtual/virtual_console.h"
 
@@ -15,7 +14,7 @@ class WatchedConsole : public VirtualConsole {
   // Runs before every ReadKey, with the screen as the program left it.
   std::function<void(WatchedConsole&)> onReadKey;
 
-  std::string ReadKey() override {
+  Key ReadKey() override {
     if (onReadKey) onReadKey(*this);
     return VirtualConsole::ReadKey();
   }

@@ -128,8 +128,8 @@ const Screens& ProgramScreens() {
   static const Screens screens = [] {
     Screens result;
     VirtualConsole console;
-    console.PressKey("t", 1.0);
-    console.PressKey("9", 2.0);
+    console.PressKey('t', 1.0);
+    console.PressKey('9', 2.0);
     bool titleSeen = false;
     console.onPresent = [&](const CellScreen& screen) {
       if (!titleSeen && FindCell(screen, 'K')) {
@@ -187,21 +187,21 @@ TEST(ConsoleFont, EveryGlyphTheProgramWritesIsPresentAndNotEmpty) {
   // Title, menu with a wrong key, instructions, an abandoned game, the end.
   VirtualConsole console;
   console.onPresent = collect;
-  console.PressKey("t", 1.0);
-  console.PressKey("x", 2.0);
-  console.PressKey("2", 3.0);
+  console.PressKey('t', 1.0);
+  console.PressKey('x', 2.0);
+  console.PressKey('2', 3.0);
   console.PressKey(EscKey, 4.0);
-  console.PressKey("1", 5.0);
+  console.PressKey('1', 5.0);
   console.PressKey(EscKey, 8.0);
-  console.PressKey("9", 9.0);
+  console.PressKey('9', 9.0);
   RunProgram(console);
   // A whole game with a wrong answer, a revealed word, right answers, the end prompt.
   GamePlayer player;
   player.console.onPresent = collect;
   player.Play([&](GamePlayer& p, const GameView& view) {
     if (view.endPrompt) return p.Press({EscKey}, 0.5);
-    if (p.views.size() == 1) return p.Press({"q", testing::EnterKey});
-    if (p.views.size() == 2) return p.Press({keys::Extended(keys::F1)});
+    if (p.views.size() == 1) return p.Press({testing::CharKey('q'), testing::EnterKey});
+    if (p.views.size() == 2) return p.Press({keys::F1});
     p.AnswerRight(view);
   });
   // Every word any game can show.

@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "screens/shade_lines.h"
+#include "support/key_text.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
 
@@ -13,7 +14,7 @@ namespace {
 using testing::RowHasColours;
 using testing::RowUtf8;
 
-const std::string Esc(1, keys::Escape);
+constexpr Key Esc = keys::Escape;
 
 const char* const PageText[] = {
     "INSTRUKTIES",
@@ -68,9 +69,12 @@ TEST_F(InstructionsTest, PageMatchesTheTable) {
 }
 
 TEST_F(InstructionsTest, OnlyEscLeavesEveryOtherKeyBeepsOnce) {
-  const std::string others[] = {
-      std::string(1, keys::Enter),    "a", "9", keys::Extended(keys::F1), keys::Extended(keys::Left),
-      std::string{'\0', keys::Escape}};
+  const Key others[] = {keys::Enter,
+                        testing::CharKey('a'),
+                        testing::CharKey('9'),
+                        keys::F1,
+                        keys::Left,
+                        Key::Extended(keys::Escape.Code())};
   double at = 1.0;
   for (const auto& key : others) console_.PressKey(key, at += 0.5);
   console_.PressKey(Esc, at += 0.5);
@@ -80,14 +84,14 @@ TEST_F(InstructionsTest, OnlyEscLeavesEveryOtherKeyBeepsOnce) {
 }
 
 TEST_F(InstructionsTest, TypedAheadKeysAreKeptAndHandledInTurn) {
-  console_.PressKey("x", 0.0);
-  console_.PressKey("y", 0.0);
+  console_.PressKey('x', 0.0);
+  console_.PressKey('y', 0.0);
   console_.PressKey(Esc, 0.0);
-  console_.PressKey("z", 0.0);
+  console_.PressKey('z', 0.0);
   ShowInstructions(console_);
   EXPECT_EQ(Beeps(), 2u);
   EXPECT_LT(console_.Elapsed(), 0.01) << "a waiting ESC returns at once";
-  EXPECT_EQ(console_.ReadKey(), "z");
+  EXPECT_EQ(console_.ReadKey(), testing::CharKey('z'));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "console/keys.h"
 #include "screens/title_screen.h"
 #include "shell/mono_display.h"
+#include "support/key_text.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
 #include "words/word_table.h"
@@ -44,7 +45,7 @@ class MainMenuTest : public ::testing::Test {
     LoadWords(words_);
     console_.SetColour(7, 0);
     console_.ClearScreen();
-    console_.PressKey(" ", 0.5);
+    console_.PressKey(' ', 0.5);
     ShowTitle(console_);
   }
   void ExpectMenuShown() {
@@ -59,7 +60,7 @@ class MainMenuTest : public ::testing::Test {
 };
 
 TEST_F(MainMenuTest, FirstShowingOverTheTitleScreen) {
-  console_.PressKeyAfter("9", 1.0);
+  console_.PressKeyAfter('9', 1.0);
   MainMenu(console_, words_);
   ExpectMenuShown();
   const CellScreen& screen = console_.Screen();
@@ -73,54 +74,65 @@ TEST_F(MainMenuTest, FirstShowingOverTheTitleScreen) {
 }
 
 TEST_F(MainMenuTest, EveryOtherKeyBeepsOnceAndChangesNothing) {
-  const std::string wrongKeys[] = {"a",
-                                   "0",
-                                   "3",
-                                   std::string(1, keys::Enter),
-                                   std::string(1, keys::Escape),
-                                   keys::Extended(keys::F1),
-                                   keys::Extended(keys::Up),
-                                   " "};
+  const Key wrongKeys[] = {testing::CharKey('a'),
+                           testing::CharKey('0'),
+                           testing::CharKey('3'),
+                           keys::Enter,
+                           keys::Escape,
+                           keys::F1,
+                           keys::Up,
+                           testing::CharKey(' ')};
   for (const auto& key : wrongKeys) console_.PressKeyAfter(key, 0.3);
-  console_.PressKeyAfter("9", 0.3);
+  console_.PressKeyAfter('9', 0.3);
   MainMenu(console_, words_);
   EXPECT_EQ(Beeps(), 8);
   ExpectMenuShown();
 }
 
 TEST_F(MainMenuTest, BeepsComeAtTheKeyPresses) {
-  console_.PressKey("x", 2.0);
-  console_.PressKey("y", 3.0);
-  console_.PressKey("9", 4.0);
+  console_.PressKey('x', 2.0);
+  console_.PressKey('y', 3.0);
+  console_.PressKey('9', 4.0);
   MainMenu(console_, words_);
   ASSERT_EQ(console_.Tones().size(), 2u);
   EXPECT_NEAR(console_.Tones()[0].queuedAt, 2.0, 0.01);
   EXPECT_NEAR(console_.Tones()[1].queuedAt, 3.0, 0.01);
 }
 
+// Fifteen wrong keys at once fill the keyboard buffer; the "9" that comes
+// with them pushes out the oldest and still ends the menu.
+TEST_F(MainMenuTest, TheLastKeyOfABurstGetsIntoAFullBuffer) {
+  const double at = console_.Elapsed() + 1.0;
+  console_.Type(std::string(KeyBufferPlaces, 'x'), at, 0);
+  console_.PressKey('9', at);
+  console_.SetIdleLimit(10);
+  MainMenu(console_, words_);
+  EXPECT_EQ(Beeps(), static_cast<int>(KeyBufferPlaces) - 1);
+}
+
 TEST_F(MainMenuTest, KeysTypedAheadAreDiscarded) {
   // The "9" arrives before the menu has polled once: it must not end the program.
-  console_.PressKey("9", console_.Elapsed());
-  console_.PressKey("2", console_.Elapsed());
-  console_.PressKey("9", console_.Elapsed() + 5.0);
+  console_.PressKey('9', console_.Elapsed());
+  console_.PressKey('2', console_.Elapsed());
+  console_.PressKey('9', console_.Elapsed() + 5.0);
   MainMenu(console_, words_);
   EXPECT_GE(console_.Elapsed(), 5.0);
   EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(MainMenuTest, InstructionsThenBackRedrawsTheContent) {
-  console_.PressKeyAfter("2", 0.5);
-  console_.PressKeyAfter(std::string(1, keys::Escape), 0.5);
-  console_.PressKeyAfter("9", 0.5);
+  console_.PressKeyAfter('2', 0.5);
+  console_.PressKeyAfter(keys::Escape, 0.5);
+  console_.PressKeyAfter('9', 0.5);
   MainMenu(console_, words_);
   ExpectMenuShown();
   EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(MainMenuTest, AfterAnAbandonedGameTheWholeMenuReturns) {
-  console_.PressKeyAfter("1", 0.5);
-  console_.PressKeyAfter(std::string(1, keys::Escape), 1.0);
-  console_.PressKeyAfter("9", 1.0);
+  console_.PressKeyAfter('1', 0.5);
+  console_.PressKeyAfter(keys::Escape, 1.0);
+  console_.PressKeyAfter('9', 1.0);
   MainMenu(console_, words_);
   ExpectMenuShown();
   EXPECT_TRUE(RowHasColours(console_.Screen(), 25, 1, 80, 7, 0));
@@ -132,7 +144,7 @@ TEST(MainMenuLooks, TheSameOnBothDisplays) {
   LoadWords(words);
   VirtualConsole colour(36000, false), mono(36000, true);
   for (VirtualConsole* console : {&colour, &mono}) {
-    console->PressKey("9", 1.0);
+    console->PressKey('9', 1.0);
     MonoDisplay = console->IsMonochrome();
     MainMenu(*console, words);
   }

@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "shell/mono_display.h"
+#include "support/key_text.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
 
@@ -57,7 +58,7 @@ class TitleScreen : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(TitleScreen, MatchesTheTableRowByRow) {
-  console_.PressKey("x", 1.0);
+  console_.PressKey('x', 1.0);
   MonoDisplay = GetParam();
   ShowTitle(console_);
   for (int row = 1; row <= 25; ++row)
@@ -65,7 +66,7 @@ TEST_P(TitleScreen, MatchesTheTableRowByRow) {
 }
 
 TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
-  console_.PressKey("x", 1.0);
+  console_.PressKey('x', 1.0);
   MonoDisplay = GetParam();
   ShowTitle(console_);
   const CellScreen& screen = console_.Screen();
@@ -88,23 +89,23 @@ INSTANTIATE_TEST_SUITE_P(Displays, TitleScreen, ::testing::Values(false, true),
 
 TEST(TitleScreenKeys, KeysTypedBeforeTheScreenAreDiscarded) {
   VirtualConsole console;
-  console.PressKey("a", 0.0);
-  console.PressKey(keys::Extended(keys::F1), 0.0);
-  console.PressKey("b", 2.0);
-  console.PressKey("c", 3.0);
+  console.PressKey('a', 0.0);
+  console.PressKey(keys::F1, 0.0);
+  console.PressKey('b', 2.0);
+  console.PressKey('c', 3.0);
   ShowTitle(console);
   EXPECT_GE(console.Elapsed(), 2.0);
   EXPECT_LT(console.Elapsed(), 2.1);
-  EXPECT_EQ(console.ReadKey(), "") << "the key that ended the title is consumed";
+  EXPECT_EQ(console.ReadKey(), Key{}) << "the key that ended the title is consumed";
   EXPECT_EQ(console.PendingKeys(), 1u);
 }
 
 TEST(TitleScreenKeys, AnExtendedKeyEndsItAsOneKey) {
   VirtualConsole console;
-  console.PressKey(keys::Extended(keys::Left), 0.5);
-  console.PressKey("9", 0.6);
+  console.PressKey(keys::Left, 0.5);
+  console.PressKey('9', 0.6);
   ShowTitle(console);
-  EXPECT_EQ(console.ReadKey(), "");
+  EXPECT_EQ(console.ReadKey(), Key{});
   EXPECT_EQ(console.PendingKeys(), 1u) << "only the following key is left";
 }
 

@@ -32,7 +32,9 @@ TEST(CommandLine, Table) {
 }
 
 TEST(CommandLine, AnUnknownOptionIsNamed) {
-  EXPECT_EQ(ParseCommandLine({"--fast"}).problem, "unknown option '--fast'");
+  const CommandLine parsed = ParseCommandLine({"--mono", "--fast", "--colour"});
+  EXPECT_EQ(parsed.problem, "unknown option '%s'");
+  EXPECT_EQ(parsed.argument, "--fast");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(InitScreen, ClearsDropsTypedKeysAndReportsTheDisplay) {
   for (bool mono : {false, true}) {
     VirtualConsole console(36000, mono);
     console.WriteText("junk");
-    console.PressKey("a", 0.0);
+    console.PressKey('a', 0.0);
     MonoDisplay = !mono;
     InitScreen(console);
     EXPECT_EQ(MonoDisplay, mono);
@@ -38,9 +38,9 @@ TEST(InitScreen, SeedsTheGeneratorFromTheClock) {
 
 TEST(MainFlow, TitleMenuNineEndsOnAClearedScreenAfterTheLastTone) {
   VirtualConsole console;
-  console.PressKey("t", 1.0);  // leaves the title screen
-  console.PressKey("x", 2.0);  // a wrong menu key: Beep
-  console.PressKey("9", 2.001);
+  console.PressKey('t', 1.0);  // leaves the title screen
+  console.PressKey('x', 2.0);  // a wrong menu key: Beep
+  console.PressKey('9', 2.001);
   RunProgram(console);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(RowUtf8(console.Screen(), row), std::string(80, ' ')) << "row " << row;

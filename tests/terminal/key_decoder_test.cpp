@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "console/pc_keys.h"
+#include "support/key_text.h"
 
 namespace knoopspel {
 namespace {
@@ -26,9 +28,18 @@ std::string Repeat(const std::string& text, int times) {
   return result;
 }
 
-DecodedKey Char(char c, std::size_t consumed = 1) { return {Kind::Key, consumed, std::string(1, c)}; }
-DecodedKey Scan(std::uint8_t code, std::size_t consumed) { return {Kind::Key, consumed, keys::Extended(code)}; }
-DecodedKey Unknown(std::size_t consumed) { return Scan(keys::Unknown, consumed); }
+// The modifiers a sequence carries; which of them wins is the key table's
+// business.
+constexpr KeyModifiers Plain{}, Shift{true, false, false}, Ctrl{false, true, false}, Alt{false, false, true},
+    ShiftCtrl{true, true, false}, ShiftAlt{true, false, true}, CtrlAlt{false, true, true},
+    ShiftCtrlAlt{true, true, true};
+
+DecodedKey Char(char c, std::size_t consumed = 1) { return {Kind::Key, consumed, testing::CharKey(c)}; }
+DecodedKey Named(NamedKey key, KeyModifiers modifiers, std::size_t consumed) {
+  return {Kind::Key, consumed, PcKey(key, modifiers)};
+}
+DecodedKey AltChar(char c, std::size_t consumed) { return {Kind::Key, consumed, AltCharacterKey(c).value()}; }
+DecodedKey Unknown(std::size_t consumed) { return {Kind::Key, consumed, keys::Unknown}; }
 DecodedKey Dropped(std::size_t consumed) { return {Kind::Dropped, consumed, {}}; }
 DecodedKey Waits() { return {}; }
 
@@ -36,12 +47,11 @@ std::string Describe(const DecodedKey& d) {
   const char* kinds[] = {"NeedMore", "Key", "Dropped", "Interrupt", "Suspend", "Quit", "Overlong"};
   std::string text = kinds[static_cast<int>(d.kind)];
   text += " consumed " + std::to_string(d.consumed);
-  if (keys::IsExtended(d.key))
-    text += " scan " + std::to_string(static_cast<std::uint8_t>(d.key[1]));
-  else if (d.key.size() == 1)
-    text += " char " + std::to_string(static_cast<std::uint8_t>(d.key[0]));
-  else if (!d.key.empty())
-    text += " key of " + std::to_string(d.key.size()) + " bytes";
+  if (d.key.IsExtended())
+    text += " scan " + std::to_string(d.key.Code());
+  else if (d.key.IsCharacter())
+    text += " char " + std::to_string(d.key.Code());
+  if (!d.standIn.empty()) text += " stand-in " + d.standIn;
   return text;
 }
 
@@ -113,144 +123,140 @@ const std::vector<DecodeCase> Cases = {
     {"\xe2\x82", 0.2, Dropped(2)},
     {std::string("\xc3") + "a", 0, Dropped(1)},
     {"\xc3\x1b[A", 0, Dropped(1)},
+    {std::string("\xe2\x82") + "a", 0, Dropped(2)},
     {"\x80", 0, Dropped(1)},
-    {"\xff", 0, Dropped(1)},
-    {"\xc0\xaf", 0, Dropped(1)},          // overlong '/'
-    {"\xe0\x80\xaf", 0, Dropped(1)},      // overlong '/'
-    {"\xed\xa0\x80", 0, Dropped(1)},      // a surrogate
-    {"\xf4\x90\x80\x80", 0, Dropped(1)},  // above U+10FFFF
 
     // Function keys.
-    {Ss3 + "P", 0, Scan(59, 3)},
-    {Ss3 + "Q", 0, Scan(60, 3)},
-    {Ss3 + "R", 0, Scan(61, 3)},
-    {Ss3 + "S", 0, Scan(62, 3)},
-    {Csi + "11~", 0, Scan(59, 5)},
-    {Csi + "12~", 0, Scan(60, 5)},
-    {Csi + "13~", 0, Scan(61, 5)},
-    {Csi + "14~", 0, Scan(62, 5)},
-    {Csi + "[A", 0, Scan(59, 4)},
-    {Csi + "[B", 0, Scan(60, 4)},
-    {Csi + "[C", 0, Scan(61, 4)},
-    {Csi + "[D", 0, Scan(62, 4)},
-    {Csi + "[E", 0, Scan(63, 4)},
-    {Csi + "15~", 0, Scan(63, 5)},
-    {Csi + "17~", 0, Scan(64, 5)},
-    {Csi + "18~", 0, Scan(65, 5)},
-    {Csi + "19~", 0, Scan(66, 5)},
-    {Csi + "20~", 0, Scan(67, 5)},
-    {Csi + "21~", 0, Scan(68, 5)},
-    {Csi + "23~", 0, Scan(133, 5)},
-    {Csi + "24~", 0, Scan(134, 5)},
+    {Ss3 + "P", 0, Named(NamedKey::F1, Plain, 3)},
+    {Ss3 + "Q", 0, Named(NamedKey::F2, Plain, 3)},
+    {Ss3 + "R", 0, Named(NamedKey::F3, Plain, 3)},
+    {Ss3 + "S", 0, Named(NamedKey::F4, Plain, 3)},
+    {Csi + "11~", 0, Named(NamedKey::F1, Plain, 5)},
+    {Csi + "12~", 0, Named(NamedKey::F2, Plain, 5)},
+    {Csi + "13~", 0, Named(NamedKey::F3, Plain, 5)},
+    {Csi + "14~", 0, Named(NamedKey::F4, Plain, 5)},
+    {Csi + "[A", 0, Named(NamedKey::F1, Plain, 4)},
+    {Csi + "[B", 0, Named(NamedKey::F2, Plain, 4)},
+    {Csi + "[C", 0, Named(NamedKey::F3, Plain, 4)},
+    {Csi + "[D", 0, Named(NamedKey::F4, Plain, 4)},
+    {Csi + "[E", 0, Named(NamedKey::F5, Plain, 4)},
+    {Csi + "15~", 0, Named(NamedKey::F5, Plain, 5)},
+    {Csi + "17~", 0, Named(NamedKey::F6, Plain, 5)},
+    {Csi + "18~", 0, Named(NamedKey::F7, Plain, 5)},
+    {Csi + "19~", 0, Named(NamedKey::F8, Plain, 5)},
+    {Csi + "20~", 0, Named(NamedKey::F9, Plain, 5)},
+    {Csi + "21~", 0, Named(NamedKey::F10, Plain, 5)},
+    {Csi + "23~", 0, Named(NamedKey::F11, Plain, 5)},
+    {Csi + "24~", 0, Named(NamedKey::F12, Plain, 5)},
 
     // Editing and cursor keys.
-    {Csi + "H", 0, Scan(71, 3)},
-    {Ss3 + "H", 0, Scan(71, 3)},
-    {Csi + "1~", 0, Scan(71, 4)},
-    {Csi + "7~", 0, Scan(71, 4)},
-    {Csi + "F", 0, Scan(79, 3)},
-    {Ss3 + "F", 0, Scan(79, 3)},
-    {Csi + "4~", 0, Scan(79, 4)},
-    {Csi + "8~", 0, Scan(79, 4)},
-    {Csi + "A", 0, Scan(72, 3)},
-    {Csi + "B", 0, Scan(80, 3)},
-    {Csi + "C", 0, Scan(77, 3)},
-    {Csi + "D", 0, Scan(75, 3)},
-    {Ss3 + "A", 0, Scan(72, 3)},
-    {Ss3 + "B", 0, Scan(80, 3)},
-    {Ss3 + "C", 0, Scan(77, 3)},
-    {Ss3 + "D", 0, Scan(75, 3)},
-    {Csi + "5~", 0, Scan(73, 4)},
-    {Csi + "6~", 0, Scan(81, 4)},
-    {Csi + "2~", 0, Scan(82, 4)},
-    {Csi + "3~", 0, Scan(83, 4)},
-    {Csi + "Z", 0, Scan(15, 3)},
-    {Esc + "\t", 0, Scan(15, 2)},
-    {Csi + "A" + Csi + "B", 0, Scan(72, 3)},
+    {Csi + "H", 0, Named(NamedKey::Home, Plain, 3)},
+    {Ss3 + "H", 0, Named(NamedKey::Home, Plain, 3)},
+    {Csi + "1~", 0, Named(NamedKey::Home, Plain, 4)},
+    {Csi + "7~", 0, Named(NamedKey::Home, Plain, 4)},
+    {Csi + "F", 0, Named(NamedKey::End, Plain, 3)},
+    {Ss3 + "F", 0, Named(NamedKey::End, Plain, 3)},
+    {Csi + "4~", 0, Named(NamedKey::End, Plain, 4)},
+    {Csi + "8~", 0, Named(NamedKey::End, Plain, 4)},
+    {Csi + "A", 0, Named(NamedKey::Up, Plain, 3)},
+    {Csi + "B", 0, Named(NamedKey::Down, Plain, 3)},
+    {Csi + "C", 0, Named(NamedKey::Right, Plain, 3)},
+    {Csi + "D", 0, Named(NamedKey::Left, Plain, 3)},
+    {Ss3 + "A", 0, Named(NamedKey::Up, Plain, 3)},
+    {Ss3 + "B", 0, Named(NamedKey::Down, Plain, 3)},
+    {Ss3 + "C", 0, Named(NamedKey::Right, Plain, 3)},
+    {Ss3 + "D", 0, Named(NamedKey::Left, Plain, 3)},
+    {Csi + "5~", 0, Named(NamedKey::PageUp, Plain, 4)},
+    {Csi + "6~", 0, Named(NamedKey::PageDown, Plain, 4)},
+    {Csi + "2~", 0, Named(NamedKey::Insert, Plain, 4)},
+    {Csi + "3~", 0, Named(NamedKey::Delete, Plain, 4)},
+    {Csi + "Z", 0, Named(NamedKey::Tab, Shift, 3)},
+    {Esc + "\t", 0, Named(NamedKey::Tab, Shift, 2)},
+    {Csi + "A" + Csi + "B", 0, Named(NamedKey::Up, Plain, 3)},
 
     // xterm modifiers: Shift, Ctrl and Alt columns.
-    {Csi + "1;2P", 0, Scan(84, 6)},
-    {Csi + "1;5P", 0, Scan(94, 6)},
-    {Csi + "1;3P", 0, Scan(104, 6)},
-    {Csi + "1;2S", 0, Scan(87, 6)},
-    {Csi + "15;2~", 0, Scan(88, 7)},
-    {Csi + "21;2~", 0, Scan(93, 7)},
-    {Csi + "21;5~", 0, Scan(103, 7)},
-    {Csi + "21;3~", 0, Scan(113, 7)},
-    {Csi + "23;2~", 0, Scan(135, 7)},
-    {Csi + "24;2~", 0, Scan(136, 7)},
-    {Csi + "23;5~", 0, Scan(137, 7)},
-    {Csi + "24;5~", 0, Scan(138, 7)},
-    {Csi + "23;3~", 0, Scan(139, 7)},
-    {Csi + "24;3~", 0, Scan(140, 7)},
-    {Csi + "1;5D", 0, Scan(115, 6)},
-    {Csi + "1;5C", 0, Scan(116, 6)},
-    {Csi + "1;5A", 0, Scan(141, 6)},
-    {Csi + "1;5B", 0, Scan(145, 6)},
-    {Csi + "1;5H", 0, Scan(119, 6)},
-    {Csi + "1;5F", 0, Scan(117, 6)},
-    {Csi + "5;5~", 0, Scan(132, 6)},
-    {Csi + "6;5~", 0, Scan(118, 6)},
-    {Csi + "2;5~", 0, Scan(146, 6)},
-    {Csi + "3;5~", 0, Scan(147, 6)},
-    {Csi + "1;3D", 0, Scan(155, 6)},
-    {Csi + "1;3C", 0, Scan(157, 6)},
-    {Csi + "1;3A", 0, Scan(152, 6)},
-    {Csi + "1;3B", 0, Scan(160, 6)},
-    {Csi + "1;3H", 0, Scan(151, 6)},
-    {Csi + "1;3F", 0, Scan(159, 6)},
-    {Csi + "5;3~", 0, Scan(153, 6)},
-    {Csi + "6;3~", 0, Scan(161, 6)},
-    {Csi + "2;3~", 0, Scan(162, 6)},
-    {Csi + "3;3~", 0, Scan(163, 6)},
-    {Csi + "1;2D", 0, Scan(75, 6)},  // Shift leaves these keys as they are
-    {Csi + "1;2H", 0, Scan(71, 6)},
-    {Csi + "6;2~", 0, Scan(81, 6)},
-    {Csi + "3;2~", 0, Scan(83, 6)},
-    {Csi + "1;1A", 0, Scan(72, 6)},
-    {Csi + "1;5Z", 0, Scan(148, 6)},
-    {Csi + "1;3Z", 0, Scan(165, 6)},
+    {Csi + "1;2P", 0, Named(NamedKey::F1, Shift, 6)},
+    {Csi + "1;5P", 0, Named(NamedKey::F1, Ctrl, 6)},
+    {Csi + "1;3P", 0, Named(NamedKey::F1, Alt, 6)},
+    {Csi + "1;2S", 0, Named(NamedKey::F4, Shift, 6)},
+    {Csi + "15;2~", 0, Named(NamedKey::F5, Shift, 7)},
+    {Csi + "21;2~", 0, Named(NamedKey::F10, Shift, 7)},
+    {Csi + "21;5~", 0, Named(NamedKey::F10, Ctrl, 7)},
+    {Csi + "21;3~", 0, Named(NamedKey::F10, Alt, 7)},
+    {Csi + "23;2~", 0, Named(NamedKey::F11, Shift, 7)},
+    {Csi + "24;2~", 0, Named(NamedKey::F12, Shift, 7)},
+    {Csi + "23;5~", 0, Named(NamedKey::F11, Ctrl, 7)},
+    {Csi + "24;5~", 0, Named(NamedKey::F12, Ctrl, 7)},
+    {Csi + "23;3~", 0, Named(NamedKey::F11, Alt, 7)},
+    {Csi + "24;3~", 0, Named(NamedKey::F12, Alt, 7)},
+    {Csi + "1;5D", 0, Named(NamedKey::Left, Ctrl, 6)},
+    {Csi + "1;5C", 0, Named(NamedKey::Right, Ctrl, 6)},
+    {Csi + "1;5A", 0, Named(NamedKey::Up, Ctrl, 6)},
+    {Csi + "1;5B", 0, Named(NamedKey::Down, Ctrl, 6)},
+    {Csi + "1;5H", 0, Named(NamedKey::Home, Ctrl, 6)},
+    {Csi + "1;5F", 0, Named(NamedKey::End, Ctrl, 6)},
+    {Csi + "5;5~", 0, Named(NamedKey::PageUp, Ctrl, 6)},
+    {Csi + "6;5~", 0, Named(NamedKey::PageDown, Ctrl, 6)},
+    {Csi + "2;5~", 0, Named(NamedKey::Insert, Ctrl, 6)},
+    {Csi + "3;5~", 0, Named(NamedKey::Delete, Ctrl, 6)},
+    {Csi + "1;3D", 0, Named(NamedKey::Left, Alt, 6)},
+    {Csi + "1;3C", 0, Named(NamedKey::Right, Alt, 6)},
+    {Csi + "1;3A", 0, Named(NamedKey::Up, Alt, 6)},
+    {Csi + "1;3B", 0, Named(NamedKey::Down, Alt, 6)},
+    {Csi + "1;3H", 0, Named(NamedKey::Home, Alt, 6)},
+    {Csi + "1;3F", 0, Named(NamedKey::End, Alt, 6)},
+    {Csi + "5;3~", 0, Named(NamedKey::PageUp, Alt, 6)},
+    {Csi + "6;3~", 0, Named(NamedKey::PageDown, Alt, 6)},
+    {Csi + "2;3~", 0, Named(NamedKey::Insert, Alt, 6)},
+    {Csi + "3;3~", 0, Named(NamedKey::Delete, Alt, 6)},
+    {Csi + "1;2D", 0, Named(NamedKey::Left, Shift, 6)},  // Shift leaves these keys as they are
+    {Csi + "1;2H", 0, Named(NamedKey::Home, Shift, 6)},
+    {Csi + "6;2~", 0, Named(NamedKey::PageDown, Shift, 6)},
+    {Csi + "3;2~", 0, Named(NamedKey::Delete, Shift, 6)},
+    {Csi + "1;1A", 0, Named(NamedKey::Up, Plain, 6)},
+    {Csi + "1;5Z", 0, Named(NamedKey::Tab, ShiftCtrl, 6)},
+    {Csi + "1;3Z", 0, Named(NamedKey::Tab, ShiftAlt, 6)},
     // Alt wins over Ctrl, Ctrl over Shift; Meta counts as Alt.
-    {Csi + "1;8C", 0, Scan(157, 6)},
-    {Csi + "1;7P", 0, Scan(104, 6)},
-    {Csi + "1;6C", 0, Scan(116, 6)},
-    {Csi + "1;6P", 0, Scan(94, 6)},
-    {Csi + "1;9A", 0, Scan(152, 6)},
+    {Csi + "1;8C", 0, Named(NamedKey::Right, ShiftCtrlAlt, 6)},
+    {Csi + "1;7P", 0, Named(NamedKey::F1, CtrlAlt, 6)},
+    {Csi + "1;6C", 0, Named(NamedKey::Right, ShiftCtrl, 6)},
+    {Csi + "1;6P", 0, Named(NamedKey::F1, ShiftCtrl, 6)},
+    {Csi + "1;9A", 0, Named(NamedKey::Up, Alt, 6)},
     // The older SS3 form.
-    {Ss3 + "2P", 0, Scan(84, 4)},
-    {Ss3 + "5Q", 0, Scan(95, 4)},
-    {Ss3 + "3S", 0, Scan(107, 4)},
-    {Ss3 + "5D", 0, Scan(115, 4)},
+    {Ss3 + "2P", 0, Named(NamedKey::F1, Shift, 4)},
+    {Ss3 + "5Q", 0, Named(NamedKey::F2, Ctrl, 4)},
+    {Ss3 + "3S", 0, Named(NamedKey::F4, Alt, 4)},
+    {Ss3 + "5D", 0, Named(NamedKey::Left, Ctrl, 4)},
     // rxvt.
-    {Csi + "7$", 0, Scan(71, 4)},
-    {Csi + "7^", 0, Scan(119, 4)},
-    {Csi + "8^", 0, Scan(117, 4)},
-    {Csi + "7@", 0, Scan(119, 4)},
-    {Csi + "5^", 0, Scan(132, 4)},
-    {Csi + "6^", 0, Scan(118, 4)},
-    {Csi + "2^", 0, Scan(146, 4)},
-    {Csi + "3$", 0, Scan(83, 4)},
-    {Csi + "11^", 0, Scan(94, 5)},
-    {Csi + "21^", 0, Scan(103, 5)},
-    {Csi + "23$", 0, Scan(135, 5)},
-    {Csi + "24^", 0, Scan(138, 5)},
-    {Csi + "a", 0, Scan(72, 3)},
-    {Csi + "b", 0, Scan(80, 3)},
-    {Csi + "c", 0, Scan(77, 3)},
-    {Csi + "d", 0, Scan(75, 3)},
-    {Ss3 + "a", 0, Scan(141, 3)},
-    {Ss3 + "b", 0, Scan(145, 3)},
-    {Ss3 + "c", 0, Scan(116, 3)},
-    {Ss3 + "d", 0, Scan(115, 3)},
+    {Csi + "7$", 0, Named(NamedKey::Home, Shift, 4)},
+    {Csi + "7^", 0, Named(NamedKey::Home, Ctrl, 4)},
+    {Csi + "8^", 0, Named(NamedKey::End, Ctrl, 4)},
+    {Csi + "7@", 0, Named(NamedKey::Home, ShiftCtrl, 4)},
+    {Csi + "5^", 0, Named(NamedKey::PageUp, Ctrl, 4)},
+    {Csi + "6^", 0, Named(NamedKey::PageDown, Ctrl, 4)},
+    {Csi + "2^", 0, Named(NamedKey::Insert, Ctrl, 4)},
+    {Csi + "3$", 0, Named(NamedKey::Delete, Shift, 4)},
+    {Csi + "11^", 0, Named(NamedKey::F1, Ctrl, 5)},
+    {Csi + "21^", 0, Named(NamedKey::F10, Ctrl, 5)},
+    {Csi + "23$", 0, Named(NamedKey::F11, Shift, 5)},
+    {Csi + "24^", 0, Named(NamedKey::F12, Ctrl, 5)},
+    {Csi + "a", 0, Named(NamedKey::Up, Shift, 3)},
+    {Csi + "b", 0, Named(NamedKey::Down, Shift, 3)},
+    {Csi + "c", 0, Named(NamedKey::Right, Shift, 3)},
+    {Csi + "d", 0, Named(NamedKey::Left, Shift, 3)},
+    {Ss3 + "a", 0, Named(NamedKey::Up, Ctrl, 3)},
+    {Ss3 + "b", 0, Named(NamedKey::Down, Ctrl, 3)},
+    {Ss3 + "c", 0, Named(NamedKey::Right, Ctrl, 3)},
+    {Ss3 + "d", 0, Named(NamedKey::Left, Ctrl, 3)},
     // Linux console Shift+F1-F8.
-    {Csi + "25~", 0, Scan(84, 5)},
-    {Csi + "26~", 0, Scan(85, 5)},
-    {Csi + "28~", 0, Scan(86, 5)},
-    {Csi + "29~", 0, Scan(87, 5)},
-    {Csi + "31~", 0, Scan(88, 5)},
-    {Csi + "32~", 0, Scan(89, 5)},
-    {Csi + "33~", 0, Scan(90, 5)},
-    {Csi + "34~", 0, Scan(91, 5)},
+    {Csi + "25~", 0, Named(NamedKey::F1, Shift, 5)},
+    {Csi + "26~", 0, Named(NamedKey::F2, Shift, 5)},
+    {Csi + "28~", 0, Named(NamedKey::F3, Shift, 5)},
+    {Csi + "29~", 0, Named(NamedKey::F4, Shift, 5)},
+    {Csi + "31~", 0, Named(NamedKey::F5, Shift, 5)},
+    {Csi + "32~", 0, Named(NamedKey::F6, Shift, 5)},
+    {Csi + "33~", 0, Named(NamedKey::F7, Shift, 5)},
+    {Csi + "34~", 0, Named(NamedKey::F8, Shift, 5)},
     // The keypad in application mode types its characters.
     {Ss3 + "p", 0, Char('0', 3)},
     {Ss3 + "y", 0, Char('9', 3)},
@@ -258,27 +264,27 @@ const std::vector<DecodeCase> Cases = {
     {Ss3 + "k", 0, Char('+', 3)},
 
     // Alt: ESC and a character, or ESC and a whole sequence.
-    {Esc + "q", 0, Scan(16, 2)},
-    {Esc + "p", 0, Scan(25, 2)},
-    {Esc + "a", 0, Scan(30, 2)},
-    {Esc + "l", 0, Scan(38, 2)},
-    {Esc + "z", 0, Scan(44, 2)},
-    {Esc + "m", 0, Scan(50, 2)},
-    {Esc + "Q", 0, Scan(16, 2)},
-    {Esc + "M", 0, Scan(50, 2)},
-    {Esc + "1", 0, Scan(120, 2)},
-    {Esc + "9", 0, Scan(128, 2)},
-    {Esc + "0", 0, Scan(129, 2)},
-    {Esc + "-", 0, Scan(130, 2)},
-    {Esc + "=", 0, Scan(131, 2)},
-    {Esc + "xa", 0, Scan(45, 2)},
-    {Esc + "x", 1.0, Scan(45, 2)},  // both arrived together, however long ago
-    {Esc + Csi + "A", 0, Scan(152, 4)},
-    {Esc + Ss3 + "P", 0, Scan(104, 4)},
-    {Esc + Csi + "3~", 0, Scan(163, 5)},
-    {Esc + Csi + "24~", 0, Scan(140, 6)},
-    {Esc + Csi + "1;5C", 0, Scan(157, 7)},
-    {Esc + Csi + "Z", 0, Scan(165, 4)},
+    {Esc + "q", 0, AltChar('q', 2)},
+    {Esc + "p", 0, AltChar('p', 2)},
+    {Esc + "a", 0, AltChar('a', 2)},
+    {Esc + "l", 0, AltChar('l', 2)},
+    {Esc + "z", 0, AltChar('z', 2)},
+    {Esc + "m", 0, AltChar('m', 2)},
+    {Esc + "Q", 0, AltChar('Q', 2)},
+    {Esc + "M", 0, AltChar('M', 2)},
+    {Esc + "1", 0, AltChar('1', 2)},
+    {Esc + "9", 0, AltChar('9', 2)},
+    {Esc + "0", 0, AltChar('0', 2)},
+    {Esc + "-", 0, AltChar('-', 2)},
+    {Esc + "=", 0, AltChar('=', 2)},
+    {Esc + "xa", 0, AltChar('x', 2)},
+    {Esc + "x", 1.0, AltChar('x', 2)},  // both arrived together, however long ago
+    {Esc + Csi + "A", 0, Named(NamedKey::Up, Alt, 4)},
+    {Esc + Ss3 + "P", 0, Named(NamedKey::F1, Alt, 4)},
+    {Esc + Csi + "3~", 0, Named(NamedKey::Delete, Alt, 5)},
+    {Esc + Csi + "24~", 0, Named(NamedKey::F12, Alt, 6)},
+    {Esc + Csi + "1;5C", 0, Named(NamedKey::Right, CtrlAlt, 7)},
+    {Esc + Csi + "Z", 0, Named(NamedKey::Tab, ShiftAlt, 4)},
     {Esc + Csi + "24;80R", 0, Unknown(9)},
     {Esc + "!", 0, Unknown(2)},
     {Esc + "\r", 0, Unknown(2)},
@@ -301,7 +307,7 @@ const std::vector<DecodeCase> Cases = {
     // Sequences that name no key are one unknown key.
     {Csi + "24;80R", 0, Unknown(8)},  // a cursor position report
     {Csi + "24;80Rx", 0, Unknown(8)},
-    {Csi + "1;5R", 0, Scan(96, 6)},  // xterm's Ctrl+F3, the same bytes as a report of row 1, column 5
+    {Csi + "1;5R", 0, Named(NamedKey::F3, Ctrl, 6)},  // xterm's Ctrl+F3, the same bytes as a report of row 1, column 5
     {Csi + "?1;2c", 0, Unknown(7)},
     {Csi + "200~", 0, Unknown(6)},
     {Csi + "99~", 0, Unknown(5)},
@@ -375,7 +381,7 @@ TEST(DecodeKey, PrefixesOfDecidedBytesWait) {
       EXPECT_EQ(DecodeKey(prefix, 0).kind, Kind::NeedMore);
       const DecodedKey late = DecodeKey(prefix, 10.0);
       EXPECT_NE(late.kind, Kind::NeedMore);
-      if (late.key == "\x1b") {
+      if (late.key == keys::Escape) {
         EXPECT_TRUE(late.consumed == prefix.size() || prefix[late.consumed] == '\x1b');
       }
     }
@@ -431,25 +437,24 @@ TEST_F(EscDelayVariable, SetsTheEscapeDelayInMilliseconds) {
   EXPECT_DOUBLE_EQ(TimingFromEnvironment().escapeDelay, 0.025);
 }
 
-std::vector<std::string> KeysOf(const std::vector<DecodedKey>& decoded) {
-  std::vector<std::string> keys;
+// The keys decoded; what is no key (Ctrl+C's Interrupt) stands as no key.
+std::vector<Key> KeysOf(const std::vector<DecodedKey>& decoded) {
+  std::vector<Key> keys;
   keys.reserve(decoded.size());
-  for (const auto& d : decoded) keys.push_back(d.kind == Kind::Key ? d.key : Describe(d));
+  for (const auto& d : decoded) keys.push_back(d.key);
   return keys;
 }
+
+Key CharKey(char c) { return testing::CharKey(c); }
 
 TEST(KeyBuffer, HandsOutEveryKeyOfOneReadInOrder) {
   KeyBuffer buffer;
   buffer.Add("a" + Csi + "A\r\xc3\xa9\xe2\x82\xac" + Csi + "24;80R\x03" + Ss3 + "P", 1.0);
-  const std::vector<std::string> expected = {"a",
-                                             keys::Extended(keys::Up),
-                                             "\r",
-                                             "\x82",
-                                             keys::Extended(keys::Unknown),
-                                             keys::Extended(keys::Unknown),
-                                             Describe({Kind::Interrupt, 1, {}}),
-                                             keys::Extended(keys::F1)};
-  EXPECT_EQ(KeysOf(buffer.Take(1.0)), expected);
+  const std::vector<DecodedKey> decoded = buffer.Take(1.0);
+  const std::vector<Key> expected = {CharKey('a'),  PcKey(NamedKey::Up), keys::Enter, CharKey('\x82'),
+                                     keys::Unknown, keys::Unknown,       Key{},       PcKey(NamedKey::F1)};
+  EXPECT_EQ(KeysOf(decoded), expected);
+  EXPECT_EQ(decoded.at(6).kind, Kind::Interrupt);
   EXPECT_TRUE(buffer.Take(5.0).empty());
   EXPECT_LT(buffer.Deadline(), 0);
 }
@@ -460,7 +465,7 @@ TEST(KeyBuffer, JoinsASequenceSplitOverTwoReads) {
   EXPECT_TRUE(buffer.Take(1.0).empty());
   EXPECT_DOUBLE_EQ(buffer.Deadline(), 1.2);
   buffer.Add(";5C", 1.15);
-  EXPECT_EQ(KeysOf(buffer.Take(1.15)), std::vector<std::string>{keys::Extended(116)});
+  EXPECT_EQ(KeysOf(buffer.Take(1.15)), std::vector<Key>{PcKey(NamedKey::Right, Ctrl)});
   EXPECT_LT(buffer.Deadline(), 0);
 }
 
@@ -469,7 +474,7 @@ TEST(KeyBuffer, ReportsALoneEscAtItsDeadline) {
   buffer.Add(Esc, 2.0);
   EXPECT_DOUBLE_EQ(buffer.Deadline(), 2.025);
   EXPECT_TRUE(buffer.Take(2.01).empty());
-  EXPECT_EQ(KeysOf(buffer.Take(2.025)), std::vector<std::string>{"\x1b"});
+  EXPECT_EQ(KeysOf(buffer.Take(2.025)), std::vector<Key>{keys::Escape});
   EXPECT_LT(buffer.Deadline(), 0);
 }
 
@@ -479,7 +484,7 @@ TEST(KeyBuffer, DropsAStalledSequenceWhole) {
   EXPECT_TRUE(buffer.Take(0.3).empty());
   EXPECT_LT(buffer.Deadline(), 0);
   buffer.Add("b", 0.4);
-  EXPECT_EQ(KeysOf(buffer.Take(0.4)), std::vector<std::string>{"b"});
+  EXPECT_EQ(KeysOf(buffer.Take(0.4)), std::vector<Key>{CharKey('b')});
 }
 
 TEST(KeyBuffer, TellsASlowEscFromAltEvenWhenTakenLate) {
@@ -488,13 +493,13 @@ TEST(KeyBuffer, TellsASlowEscFromAltEvenWhenTakenLate) {
   EXPECT_TRUE(slow.TakeReady().empty());
   slow.Take(0.01);     // seen quiet, but not for long enough
   slow.Add("x", 0.5);  // only now read: it may have waited unread since 0.01
-  EXPECT_EQ(KeysOf(slow.Take(0.5)), std::vector<std::string>{keys::Extended(45)});
+  EXPECT_EQ(KeysOf(slow.Take(0.5)), std::vector<Key>{AltCharacterKey('x').value()});
 
   KeyBuffer seenQuiet;
   seenQuiet.Add(Esc, 0.0);
-  EXPECT_EQ(KeysOf(seenQuiet.Take(0.03)), std::vector<std::string>{"\x1b"});
+  EXPECT_EQ(KeysOf(seenQuiet.Take(0.03)), std::vector<Key>{keys::Escape});
   seenQuiet.Add("x", 0.5);
-  EXPECT_EQ(KeysOf(seenQuiet.Take(0.5)), std::vector<std::string>{"x"});
+  EXPECT_EQ(KeysOf(seenQuiet.Take(0.5)), std::vector<Key>{CharKey('x')});
 }
 
 // A program busy for seconds (a full tone queue) reads a held key's
@@ -504,15 +509,15 @@ TEST(KeyBuffer, BytesThatWaitedUnreadAreNoPause) {
   const std::string held = Repeat(Csi + "C", 40);
   for (std::size_t cut = 1; cut < 12; ++cut) {
     KeyBuffer buffer;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     double now = 0;
     for (std::size_t at = 0; at < held.size(); at += cut) {
       buffer.Add(held.substr(at, cut), now);
-      for (const std::string& key : KeysOf(buffer.TakeReady())) keys.push_back(key);
+      for (const Key key : KeysOf(buffer.TakeReady())) keys.push_back(key);
       now += 2.0;  // busy between reads
     }
-    for (const std::string& key : KeysOf(buffer.Take(now))) keys.push_back(key);
-    EXPECT_EQ(keys, std::vector<std::string>(40, keys::Extended(keys::Right))) << "reads of " << cut;
+    for (const Key key : KeysOf(buffer.Take(now))) keys.push_back(key);
+    EXPECT_EQ(keys, std::vector<Key>(40, PcKey(NamedKey::Right))) << "reads of " << cut;
   }
 }
 
@@ -532,7 +537,7 @@ TEST(KeyBuffer, ALongStringStaysBoundedAndEndsAsOneUnknownKey) {
     }
     EXPECT_LE(largest, MaxSequenceBytes + 300);
     buffer.Add(closing + "q", now);
-    const std::vector<std::string> expected = {keys::Extended(keys::Unknown), "q"};
+    const std::vector<Key> expected = {keys::Unknown, CharKey('q')};
     EXPECT_EQ(KeysOf(buffer.Take(now)), expected);
   }
 }
@@ -543,7 +548,7 @@ TEST(KeyBuffer, ALongStringThatStallsIsDroppedAndTextAfterItIsText) {
   EXPECT_TRUE(buffer.Take(0.1).empty());
   EXPECT_TRUE(buffer.Take(0.3).empty());
   buffer.Add("ab", 1.0);
-  EXPECT_EQ(KeysOf(buffer.Take(1.0)), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(KeysOf(buffer.Take(1.0)), (std::vector<Key>{CharKey('a'), CharKey('b')}));
 }
 
 TEST(KeyBuffer, DeadlineIsNowWhileAKeyIsReady) {
@@ -551,7 +556,7 @@ TEST(KeyBuffer, DeadlineIsNowWhileAKeyIsReady) {
   EXPECT_LT(buffer.Deadline(), 0);
   buffer.Add("a" + Esc, 3.0);
   EXPECT_DOUBLE_EQ(buffer.Deadline(), 3.0);
-  EXPECT_EQ(KeysOf(buffer.Take(3.0)), std::vector<std::string>{"a"});
+  EXPECT_EQ(KeysOf(buffer.Take(3.0)), std::vector<Key>{CharKey('a')});
   EXPECT_DOUBLE_EQ(buffer.Deadline(), 3.025);
   buffer.Clear();
   EXPECT_LT(buffer.Deadline(), 0);

@@ -11,10 +11,11 @@ namespace {
 
 TEST(VirtualConsole, KeysArriveAtTheirTimeAndInOrder) {
   VirtualConsole console;
-  console.PressKey("b", 0.5);
-  console.PressKey("a", 0.2);
+  console.PressKey('b', 0.5);
+  console.PressKey('a', 0.2);
   std::string seen;
-  while (seen.size() < 2) seen += console.ReadKey();
+  while (seen.size() < 2)
+    if (const Key key = console.ReadKey(); !key.IsNone()) seen += static_cast<char>(key.Code());
   EXPECT_EQ(seen, "ab");
   EXPECT_NEAR(console.Elapsed(), 0.5, 0.002);
 }

@@ -4,8 +4,8 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
@@ -44,9 +44,11 @@ async function launch() {
   return chromium.launch({ executablePath: ChromiumPath, headless: true, args: ['--no-sandbox'] });
 }
 
-// Opens the page and waits for the complete title screen.
-async function openTitle(browser, server, query = '') {
+// Opens the page and waits for the complete title screen; `init` runs in
+// the page before its own scripts.
+async function openTitle(browser, server, query = '', init = null) {
   const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
+  if (init) await page.addInitScript(init);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.problems = problems;
@@ -96,16 +98,38 @@ async function waitFor(page, test, argument, what, { timeout = 15000, during = f
   if (!during) await settle(page);
 }
 
-// The canvas's pixels as R, G, B, A bytes.
-async function canvasBytes(page) {
-  const values = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-    return btoa(text);
-  });
-  return Buffer.from(values, 'base64');
+// The word table the page was built with: [prefix, common part, suffix] each.
+async function wordTable(page) {
+  return (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+}
+
+// The shared part of the pair on the screen, from the word table: the
+// prefix before the dots on row 9, the suffix after them on row 11.
+function commonPart(rows, words) {
+  const inner = (row) => rows[row].slice(22, 57).trim();
+  const prefix = inner(8).replace(/\.+$/, '');
+  const dots = /\.+/.exec(inner(8))[0].length;
+  const suffix = inner(10).replace(/^\.+/, '');
+  const match = words.find((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
+  if (!match) throw new Error(`no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
+  return match[1];
+}
+
+const pairNumber = (rows) => Number(rows[20].slice(15, 21).trim());
+const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
+
+// Waits until the answer field of pair `pair` takes keys: its cursor is
+// shown on row 17 and no message stands in the slot.
+async function waitForField(page, pair) {
+  await waitFor(page, (n) => {
+    const t = window.knoopspelTest;
+    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
+           !/GOED|FOUT/.test(t.rows[19]);
+  }, pair, `the answer field of pair ${pair}`);
+}
+
+async function press(page, ...keys) {
+  for (const key of keys) await page.keyboard.press(key, { delay: 10 });
 }
 
 // The title screen as the native renderer draws it: its rows and its
@@ -118,34 +142,29 @@ function nativeTitle(mono) {
   return { rows: rows.split('\n').slice(0, 25), bytes };
 }
 
-// The word table the page was built with, as [prefix, common part, suffix].
-async function readWords(page) {
-  return (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+// axe-core's checks, run on the page as it stands.
+async function expectNoViolations(page, what) {
+  const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axe });
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations.map((v) => ({
+    id: v.id, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')),
+  })));
+  assert.deepEqual(violations, [], what);
 }
 
-// The shared part of the pair on the screen, from the word table: the
-// prefix before the dots on row 9, the suffix after them on row 11.
-function commonPart(rows, words) {
-  const inner = (row) => rows[row].slice(22, 57).trim();
-  const prefix = inner(8).replace(/\.+$/, '');
-  const dots = /\.+/.exec(inner(8))[0].length;
-  const suffix = inner(10).replace(/^\.+/, '');
-  const matches = words.filter((w) => w[0] === prefix && w[2] === suffix && w[1].length === dots);
-  assert.equal(matches.length >= 1, true, `no word of the table fits ${prefix}${'.'.repeat(dots)} / ${suffix}`);
-  return matches[0][1];
-}
-
-// Waits until the answer field of pair `pair` takes keys: its cursor is
-// shown on row 17 and no message stands in the slot.
-async function waitForField(page, pair) {
-  await waitFor(page, (n) => {
-    const t = window.knoopspelTest;
-    return t.cursor && t.cursor.visible && t.cursor.row === 17 && Number(t.rows[20].slice(15, 21).trim()) === n &&
-           !/GOED|FOUT/.test(t.rows[19]);
-  }, pair, `the answer field of pair ${pair}`);
+// The canvas's pixels as R, G, B, A bytes.
+async function canvasBytes(page) {
+  const values = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    return btoa(text);
+  });
+  return Buffer.from(values, 'base64');
 }
 
 module.exports = {
-  Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes,
-  nativeTitle, readWords, commonPart, waitForField,
+  Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable,
+  commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations,
 };

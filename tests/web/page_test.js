@@ -5,8 +5,8 @@
 const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 const {
-  startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, nativeTitle, commonPart,
-  waitForField,
+  startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable, commonPart, waitForField,
+  press, elapsedTime, nativeTitle,
 } = require('./page.js');
 
 let server;
@@ -44,15 +44,9 @@ for (const mono of [false, true]) {
   });
 }
 
-const elapsedTime = (rows) => Number(rows[20].slice(70, 76).trim());
-
-async function press(page, ...keys) {
-  for (const key of keys) await page.keyboard.press(key, { delay: 10 });
-}
-
 test('a whole game played with real keys, ESC at a pause, "9" and the restart', { timeout: 180000 }, async () => {
   const page = await openTitle(browser, server);
-  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  const words = await wordTable(page);
   assert.equal(words.length > 100, true);
 
   await press(page, 'Space');
@@ -310,7 +304,7 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   assert.equal(beep.peak > 0.2 && beep.peak < 0.35, true, `the beep peaks at ${beep.peak}`);
 
   // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
-  const words = (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+  const words = await wordTable(page);
   await press(page, '1');
   await waitForField(page, 1);
   const answer = commonPart((await screen(page)).rows, words);
@@ -354,26 +348,36 @@ test('the browser does not act on F1, Backspace, arrows, Tab and ESC', async () 
   await page.close();
 });
 
-// Keys as the page hands them to the console: characters as Unicode code
-// points, extended keys as 0x200000 + their PC scan code.
-test('keydown gives the PC keys, with Shift, Ctrl and Alt', async () => {
-  const Ext = 0x200000;
+// The page names each key as the browser does and hands it, with Shift,
+// Ctrl and Alt, to the console's key table through pressKey; what comes back
+// is the key the console took, as its signed number (0 for none).
+test('keydown hands each key by its name and modifiers to the console, which takes the PC key', async () => {
   const cases = [
-    ['a', 0x61], ['Shift+KeyA', 0x41], ['é', 0xe9], ['Enter', 13], ['NumpadEnter', 13], ['Backspace', 8],
-    ['Tab', 9], ['Escape', 27], ['Control+KeyY', 25],
-    ['F1', Ext + 59], ['F10', Ext + 68], ['Shift+F1', Ext + 84], ['Control+F2', Ext + 95], ['Alt+F3', Ext + 106],
-    ['F11', Ext + 133], ['Shift+F12', Ext + 136],
-    ['ArrowLeft', Ext + 75], ['Shift+ArrowRight', Ext + 77], ['Control+ArrowLeft', Ext + 115],
-    ['Alt+ArrowUp', Ext + 152], ['Control+ArrowDown', Ext + 145], ['Home', Ext + 71], ['Control+End', Ext + 117],
-    ['PageUp', Ext + 73], ['Alt+PageDown', Ext + 161], ['Insert', Ext + 82], ['Control+Delete', Ext + 147],
-    ['Shift+Tab', Ext + 15], ['Control+Tab', Ext + 148],
-    ['Alt+KeyQ', Ext + 16], ['Alt+KeyL', Ext + 38], ['Alt+KeyM', Ext + 50], ['Alt+Digit1', Ext + 120],
-    ['Alt+Digit0', Ext + 129], ['Alt+Minus', Ext + 130],
+    ['KeyA', ['a', false, false, false]], ['Shift+KeyA', ['A', true, false, false]], ['é', ['é', false, false, false]],
+    ['Enter', ['Enter', false, false, false]], ['NumpadEnter', ['Enter', false, false, false]],
+    ['Backspace', ['Backspace', false, false, false]], ['Tab', ['Tab', false, false, false]],
+    ['Escape', ['Escape', false, false, false]], ['Control+KeyY', ['y', false, true, false]],
+    ['F1', ['F1', false, false, false]], ['Shift+F1', ['F1', true, false, false]],
+    ['Control+F2', ['F2', false, true, false]], ['Alt+F3', ['F3', false, false, true]],
+    ['ArrowLeft', ['ArrowLeft', false, false, false]], ['Control+ArrowLeft', ['ArrowLeft', false, true, false]],
+    ['Alt+ArrowUp', ['ArrowUp', false, false, true]], ['Home', ['Home', false, false, false]],
+    ['Control+End', ['End', false, true, false]], ['PageUp', ['PageUp', false, false, false]],
+    ['Insert', ['Insert', false, false, false]], ['Control+Delete', ['Delete', false, true, false]],
+    ['Shift+Tab', ['Tab', true, false, false]], ['Alt+KeyQ', ['q', false, false, true]],
+    ['Alt+Digit1', ['1', false, false, true]], ['Alt+Minus', ['-', false, false, true]],
   ];
   const page = await openTitle(browser, server, '?silent');
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
-  await page.evaluate(() => { window.knoopspelTest.keysSeen.length = 0; });
+  await page.evaluate(() => {
+    const original = KnoopspelPage.pressKey;
+    window.pressed = [];
+    KnoopspelPage.pressKey = (...given) => {
+      const code = original(...given);
+      window.pressed.push([given, code]);
+      return code;
+    };
+  });
   // é as a French keyboard types it: the key of the 2, no Shift.
   const session = await page.context().newCDPSession(page);
   for (const [key] of cases) {
@@ -384,8 +388,27 @@ test('keydown gives the PC keys, with Shift, Ctrl and Alt', async () => {
     for (const type of ['keyDown', 'keyUp'])
       await session.send('Input.dispatchKeyEvent', { type, key, code: 'Digit2', text: type === 'keyDown' ? key : undefined });
   }
-  const seen = await page.evaluate(() => window.knoopspelTest.keysSeen);
-  assert.deepEqual(seen.map((code, i) => [cases[i] ? cases[i][0] : '?', code]), cases);
+  const pressed = (await page.evaluate(() => window.pressed)).filter(([[key]]) => !/^(Shift|Control|Alt)$/.test(key));
+  assert.deepEqual(pressed.map(([given], i) => [cases[i] ? cases[i][0] : '?', given]), cases);
+  assert.deepEqual(pressed.filter(([, code]) => code === 0), [], 'every key taken');
+  // The console took the PC's keys: F1, é in code page 437, Alt+Q.
+  assert.deepEqual([9, 2, 22].map((i) => pressed[i][1]), [-59, 130, -16]);
+  await page.close();
+});
+
+// Keys that come while the program pauses for a full tone queue go straight
+// into the keyboard buffer, and a full buffer loses its oldest key: the ESC
+// pressed last after a burst of wrong keys is the one that counts.
+test('an ESC pressed after a burst of 100 keys at the instructions is acted on', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, 'Digit2');
+  await waitForRow(page, 5, /INSTRUKTIES/);
+  for (let i = 0; i < 100; ++i) await page.keyboard.press('x');
+  await page.keyboard.press('Escape');
+  await waitForRow(page, 16, /Maak Uw keuze/, { timeout: 10000 });
+  assert.deepEqual(page.problems, []);
   await page.close();
 });
 

@@ -12,7 +12,8 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
-  Root, PageFile, startServer, launch, screen, waitForRow, waitFor, nativeTitle, readWords, commonPart, waitForField,
+  Root, PageFile, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart, waitForField,
+  expectNoViolations,
 } = require('./page.js');
 
 const Portrait = { width: 390, height: 844 };
@@ -125,16 +126,29 @@ const IOS = {
   },
 };
 
-const keysSeen = (page) => page.evaluate(() => window.knoopspelTest.keysSeen);
-const Ext = 0x200000;
-const Codes = { Backspace: 8, Enter: 13, Escape: 27, F1: Ext + 59, Home: Ext + 71, ArrowLeft: Ext + 75,
-                ArrowRight: Ext + 77, End: Ext + 79, Insert: Ext + 82, Delete: Ext + 83 };
-const codesOf = (...keys) => keys.map((k) => Codes[k] || k.codePointAt(0));
+// Watches the keys handed to the game through pressKey, by name: each key
+// with its modifiers and the number the console took it as (0 for none).
+async function watchKeys(page) {
+  await page.evaluate(() => {
+    const original = KnoopspelPage.pressKey;
+    window.pressed = [];
+    KnoopspelPage.pressKey = (...given) => {
+      const code = original(...given);
+      window.pressed.push([given, code]);
+      return code;
+    };
+  });
+}
+// Android's keydown before its text names no key ("Unidentified"); the
+// console takes nothing from it.
+const keysPressed = (page) => page.evaluate(() => window.pressed.map(([[key]]) => key)
+  .filter((key) => key !== 'Unidentified'));
+const forgetKeys = (page) => page.evaluate(() => { window.pressed.length = 0; });
 
 test('a whole game on a phone: taps, the strip and the phone\'s keyboard as Android and iOS send it',
      { timeout: 240000 }, async () => {
   const { context, page, cdp } = await openPhone(Portrait);
-  const words = await readWords(page);
+  const words = await wordTable(page);
   const audio = () => page.evaluate(() => window.knoopspelTest.audioState());
   assert.notEqual(await audio(), 'running');
   await tapRow(page, 20);
@@ -253,22 +267,25 @@ test('the phone\'s keyboard types the keys a desktop keyboard does', { timeout: 
     return ['autocomplete', 'autocorrect', 'autocapitalize', 'spellcheck'].map((a) => t.getAttribute(a));
   });
   assert.deepEqual(field, ['off', 'off', 'off', 'false'], 'no completion, correction, capitals or suggestions');
+  await watchKeys(page);
   const cases = [
-    ['Android, letter by letter', () => Android.letters(cdp, 'agent'), codesOf(...'agent')],
-    ['Android, one composed word', () => Android.word(cdp, 'agent'), codesOf(...'agent')],
+    ['Android, letter by letter', () => Android.letters(cdp, 'agent'), [...'agent']],
+    ['Android, one composed word', () => Android.word(cdp, 'agent'), [...'agent']],
     ['Android, a word changed while composed', () => Android.compose(cdp, 'a', 'ag', 'agx', 'ag', 'age', 'agent'),
-     codesOf('a', 'g', 'x', 'Backspace', 'e', 'n', 't')],
+     ['a', 'g', 'x', 'Backspace', 'e', 'n', 't']],
     ['Android, backspace and enter', async () => { await Android.backspace(page, cdp); await Android.enter(cdp); },
-     codesOf('Backspace', 'Enter')],
-    ['iOS, letters in keydown', () => IOS.letters(page, 'agent'), codesOf(...'agent')],
-    ['iOS, letters reported twice', () => IOS.lettersTwice(cdp, 'agent'), codesOf(...'agent')],
+     ['Backspace', 'Enter']],
+    ['iOS, letters in keydown', () => IOS.letters(page, 'agent'), [...'agent']],
+    ['iOS, letters reported twice', () => IOS.lettersTwice(cdp, 'agent'), [...'agent']],
     ['iOS, backspace and enter', () => page.keyboard.press('Backspace').then(() => page.keyboard.press('Enter')),
-     codesOf('Backspace', 'Enter')],
+     ['Backspace', 'Enter']],
   ];
   for (const [what, type, expected] of cases) {
-    await page.evaluate(() => { window.knoopspelTest.keysSeen.length = 0; });
+    await forgetKeys(page);
     await type();
-    assert.deepEqual(await keysSeen(page), expected, what);
+    assert.deepEqual(await keysPressed(page), expected, what);
+    const untaken = await page.evaluate(() => window.pressed.filter(([[key], code]) => key !== 'Unidentified' && code === 0));
+    assert.deepEqual(untaken, [], `${what}: every key taken`);
     assert.equal(await page.evaluate(() => document.getElementById('typing').value), '', `${what}: the field is empty`);
   }
   // The strip's keys leave the phone's keyboard open.
@@ -298,9 +315,10 @@ async function layout(page) {
 const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
 for (const [name, viewport] of [['portrait', Portrait], ['landscape', Landscape]]) {
-  test(`${name}: the strip's keys are 44 px or more, labelled as the PC keys, and never cover the screen`,
+  test(`${name}: the strip's keys are 44 px or more, labelled as the PC keys, never cover the screen, pass axe-core`,
        { timeout: 60000 }, async () => {
     const { context, page } = await openPhone(viewport);
+    await expectNoViolations(page, 'the title with the strip');
     const { screen: shown, strip, keys, width, height } = await layout(page);
     assert.deepEqual(keys.map((k) => [k.key, k.label]), [...StripKeys, ['keyboard', '⌨']]);
     for (const k of keys) {
@@ -336,18 +354,18 @@ test('a held strip key repeats like a keyboard\'s, and stops when let go', { tim
   await waitForField(page, 1);
   const width = /\.+/.exec((await screen(page)).rows[16])[0].length;  // the field, all dots
   const start = (await screen(page)).cursor.column;
-  await page.evaluate(() => { window.knoopspelTest.keysSeen.length = 0; });
-  const presses = () => page.evaluate(() => window.knoopspelTest.keysSeen.length);
+  await watchKeys(page);
+  const presses = () => page.evaluate(() => window.pressed.length);
   const key = await box(page, '#strip [data-key="ArrowRight"]');
   const point = { x: key.x + key.width / 2, y: key.y + key.height / 2 };
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-  await waitFor(page, () => window.knoopspelTest.keysSeen.length >= 4, null, 'three repeats while the key is held',
+  await waitFor(page, () => window.pressed.length >= 4, null, 'three repeats while the key is held',
                 { during: true });
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   const released = await presses();
   await page.waitForTimeout(400);
   assert.equal(await presses(), released, 'no repeat after the key is let go');
-  assert.deepEqual(new Set(await keysSeen(page)), new Set(codesOf('ArrowRight')));
+  assert.deepEqual(new Set(await keysPressed(page)), new Set(['ArrowRight']));
   // The cursor went as far right as the presses and the field allow.
   await waitFor(page, (c) => window.knoopspelTest.cursor.column === c, start + Math.min(released, width - 1),
                 'the cursor at the end of its moves', { during: true });
@@ -578,7 +596,7 @@ test('after one visit the game starts and plays with the network gone', { timeou
   await new Promise((resolve) => own.close(resolve));
   await page.reload();
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
-  const words = await readWords(page);
+  const words = await wordTable(page);
   await tapRow(page, 1);
   await waitForRow(page, 16, /Maak Uw keuze/);
   await tapRow(page, 12);

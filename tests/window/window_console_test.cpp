@@ -11,6 +11,8 @@
 
 #include "console/colours.h"
 #include "console/keys.h"
+#include "console/pc_keys.h"
+#include "support/key_text.h"
 
 namespace knoopspel {
 namespace {
@@ -100,10 +102,10 @@ TEST_F(OffscreenWindow, KeysFromKeyAndTextEvents) {
   PushKey(SDLK_q, KMOD_LALT);
   PushText("q");  // Alt+Q's text is not typed
   PushKey(SDLK_LEFT, KMOD_LCTRL);
-  std::vector<std::string> keys;
+  std::vector<Key> keys;
   while (console_->KeyWaiting()) keys.push_back(console_->ReadKey());
-  EXPECT_EQ(keys, (std::vector<std::string>{keys::Extended(keys::F1), "a", "\x82", "\x1b", keys::Extended(16),
-                                            keys::Extended(115)}));
+  EXPECT_EQ(keys, (std::vector<Key>{PcKey(NamedKey::F1), testing::CharKey('a'), Key::Character(0x82), keys::Escape,
+                                    AltCharacterKey('q').value(), PcKey(NamedKey::Left, {.ctrl = true})}));
 }
 
 TEST_F(OffscreenWindow, ClosingTheWindowEndsWithoutASignalAndCtrlCWithSigint) {

@@ -3,63 +3,76 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "console/pc_keys.h"
 #include "shell/command_line.h"
+#include "support/key_text.h"
 
 namespace knoopspel {
 namespace {
 
 using Kind = WindowKey::Kind;
 
-std::string Ext(int code) { return keys::Extended(static_cast<std::uint8_t>(code)); }
+constexpr KeyModifiers Shift{true, false, false}, Ctrl{false, true, false}, Alt{false, false, true},
+    CtrlAlt{false, true, true}, ShiftCtrl{true, true, false};
 
-TEST(KeyFromSdl, PcCodesAndExtendedKeysWithTheirModifiers) {
+Key Char(char c) { return testing::CharKey(c); }
+
+// SDL's keys and modifiers as the named keys and modifiers of the PC key
+// table, which gives their codes.
+TEST(KeyFromSdl, NamesTheKeyAndWhatIsHeld) {
   struct Case {
     SDL_Keycode key;
     unsigned modifiers;
     Kind kind;
-    std::string expected;
+    Key expected;
   };
   const Case cases[] = {
-      {SDLK_F1, 0, Kind::Key, Ext(59)},
-      {SDLK_F10, KMOD_LSHIFT, Kind::Key, Ext(93)},
-      {SDLK_F2, KMOD_LCTRL, Kind::Key, Ext(95)},
-      {SDLK_F3, KMOD_LALT | KMOD_LCTRL, Kind::Key, Ext(106)},  // Alt wins over Ctrl
-      {SDLK_F11, 0, Kind::Key, Ext(133)},
-      {SDLK_F12, KMOD_RSHIFT, Kind::Key, Ext(136)},
-      {SDLK_F12, KMOD_RCTRL | KMOD_SHIFT, Kind::Key, Ext(138)},
-      {SDLK_F11, KMOD_LALT, Kind::Key, Ext(139)},
-      {SDLK_LEFT, 0, Kind::Key, Ext(75)},
-      {SDLK_RIGHT, KMOD_SHIFT, Kind::Key, Ext(77)},
-      {SDLK_UP, KMOD_CTRL, Kind::Key, Ext(141)},
-      {SDLK_DOWN, KMOD_LALT, Kind::Key, Ext(160)},
-      {SDLK_HOME, 0, Kind::Key, Ext(71)},
-      {SDLK_END, KMOD_CTRL, Kind::Key, Ext(117)},
-      {SDLK_PAGEUP, KMOD_CTRL, Kind::Key, Ext(132)},
-      {SDLK_PAGEDOWN, KMOD_LALT, Kind::Key, Ext(161)},
-      {SDLK_INSERT, 0, Kind::Key, Ext(82)},
-      {SDLK_DELETE, KMOD_CTRL, Kind::Key, Ext(147)},
-      {SDLK_KP_7, 0, Kind::Key, Ext(71)},  // the keypad without Num Lock
-      {SDLK_KP_PERIOD, 0, Kind::Key, Ext(83)},
-      {SDLK_KP_7, KMOD_NUM, Kind::None, ""},  // with it: the digit comes as text
-      {SDLK_RETURN, 0, Kind::Key, "\r"},
-      {SDLK_KP_ENTER, KMOD_NUM, Kind::Key, "\r"},
-      {SDLK_RETURN, KMOD_LALT, Kind::ToggleFullScreen, ""},
-      {SDLK_ESCAPE, 0, Kind::Key, "\x1b"},
-      {SDLK_BACKSPACE, 0, Kind::Key, "\b"},
-      {SDLK_TAB, 0, Kind::Key, "\t"},
-      {SDLK_TAB, KMOD_SHIFT, Kind::Key, Ext(15)},
-      {SDLK_TAB, KMOD_CTRL, Kind::Key, Ext(148)},
-      {SDLK_TAB, KMOD_LALT, Kind::Key, Ext(165)},
-      {SDLK_c, KMOD_LCTRL, Kind::Interrupt, ""},
-      {SDLK_y, KMOD_RCTRL, Kind::Key, "\x19"},
-      {SDLK_q, KMOD_LALT, Kind::Key, Ext(16)},
-      {SDLK_l, KMOD_LALT, Kind::Key, Ext(38)},
-      {SDLK_m, KMOD_LALT, Kind::Key, Ext(50)},
-      {SDLK_0, KMOD_LALT, Kind::Key, Ext(129)},
-      {SDLK_EQUALS, KMOD_LALT, Kind::Key, Ext(131)},
-      {SDLK_a, 0, Kind::None, ""},  // letters come as text
-      {SDLK_a, KMOD_SHIFT, Kind::None, ""},
-      {SDLK_e, KMOD_RALT | KMOD_MODE, Kind::None, ""},  // AltGr types a character
+      {SDLK_F1, 0, Kind::Key, PcKey(NamedKey::F1)},
+      {SDLK_F10, KMOD_LSHIFT, Kind::Key, PcKey(NamedKey::F10, Shift)},
+      {SDLK_F2, KMOD_LCTRL, Kind::Key, PcKey(NamedKey::F2, Ctrl)},
+      {SDLK_F3, KMOD_LALT | KMOD_LCTRL, Kind::Key, PcKey(NamedKey::F3, CtrlAlt)},
+      {SDLK_F11, 0, Kind::Key, PcKey(NamedKey::F11)},
+      {SDLK_F12, KMOD_RSHIFT, Kind::Key, PcKey(NamedKey::F12, Shift)},
+      {SDLK_F12, KMOD_RCTRL | KMOD_SHIFT, Kind::Key, PcKey(NamedKey::F12, ShiftCtrl)},
+      {SDLK_F11, KMOD_LALT, Kind::Key, PcKey(NamedKey::F11, Alt)},
+      {SDLK_F5, KMOD_RALT | KMOD_MODE, Kind::Key, PcKey(NamedKey::F5)},  // AltGr is not Alt
+      {SDLK_LEFT, 0, Kind::Key, PcKey(NamedKey::Left)},
+      {SDLK_RIGHT, KMOD_SHIFT, Kind::Key, PcKey(NamedKey::Right, Shift)},
+      {SDLK_UP, KMOD_CTRL, Kind::Key, PcKey(NamedKey::Up, Ctrl)},
+      {SDLK_DOWN, KMOD_LALT, Kind::Key, PcKey(NamedKey::Down, Alt)},
+      {SDLK_HOME, 0, Kind::Key, PcKey(NamedKey::Home)},
+      {SDLK_END, KMOD_CTRL, Kind::Key, PcKey(NamedKey::End, Ctrl)},
+      {SDLK_PAGEUP, KMOD_CTRL, Kind::Key, PcKey(NamedKey::PageUp, Ctrl)},
+      {SDLK_PAGEDOWN, KMOD_LALT, Kind::Key, PcKey(NamedKey::PageDown, Alt)},
+      {SDLK_INSERT, 0, Kind::Key, PcKey(NamedKey::Insert)},
+      {SDLK_DELETE, KMOD_CTRL, Kind::Key, PcKey(NamedKey::Delete, Ctrl)},
+      {SDLK_KP_7, 0, Kind::Key, PcKey(NamedKey::Home)},  // the keypad without Num Lock
+      {SDLK_KP_9, KMOD_CTRL, Kind::Key, PcKey(NamedKey::PageUp, Ctrl)},
+      {SDLK_KP_PERIOD, 0, Kind::Key, PcKey(NamedKey::Delete)},
+      {SDLK_KP_7, KMOD_NUM, Kind::None, Key{}},  // with it: the digit comes as text
+      {SDLK_RETURN, 0, Kind::Key, PcKey(NamedKey::Enter)},
+      {SDLK_RETURN, KMOD_CTRL, Kind::Key, PcKey(NamedKey::Enter, Ctrl)},
+      {SDLK_KP_ENTER, KMOD_NUM, Kind::Key, PcKey(NamedKey::Enter)},
+      {SDLK_RETURN, KMOD_LALT, Kind::ToggleFullScreen, Key{}},
+      {SDLK_KP_ENTER, KMOD_RALT, Kind::ToggleFullScreen, Key{}},
+      {SDLK_ESCAPE, 0, Kind::Key, PcKey(NamedKey::Escape)},
+      {SDLK_BACKSPACE, KMOD_LALT, Kind::Key, PcKey(NamedKey::Backspace, Alt)},
+      {SDLK_TAB, 0, Kind::Key, PcKey(NamedKey::Tab)},
+      {SDLK_TAB, KMOD_SHIFT, Kind::Key, PcKey(NamedKey::Tab, Shift)},
+      {SDLK_TAB, KMOD_CTRL, Kind::Key, PcKey(NamedKey::Tab, Ctrl)},
+      {SDLK_TAB, KMOD_LALT, Kind::Key, PcKey(NamedKey::Tab, Alt)},
+      {SDLK_c, KMOD_LCTRL, Kind::Interrupt, Key{}},
+      {SDLK_y, KMOD_RCTRL, Kind::Key, CtrlCharacterKey('y').value()},
+      {SDLK_a, KMOD_LCTRL | KMOD_SHIFT, Kind::Key, CtrlCharacterKey('a').value()},
+      {SDLK_1, KMOD_LCTRL, Kind::None, Key{}},
+      {SDLK_q, KMOD_LALT, Kind::Key, AltCharacterKey('q').value()},
+      {SDLK_m, KMOD_LALT | KMOD_LCTRL, Kind::Key, AltCharacterKey('m').value()},
+      {SDLK_0, KMOD_LALT, Kind::Key, AltCharacterKey('0').value()},
+      {SDLK_EQUALS, KMOD_LALT, Kind::Key, AltCharacterKey('=').value()},
+      {SDLK_PERIOD, KMOD_LALT, Kind::None, Key{}},
+      {SDLK_a, 0, Kind::None, Key{}},  // letters come as text
+      {SDLK_a, KMOD_SHIFT, Kind::None, Key{}},
+      {SDLK_e, KMOD_RALT | KMOD_MODE, Kind::None, Key{}},  // AltGr types a character
   };
   for (const Case& c : cases) {
     const WindowKey key = KeyFromSdl(c.key, c.modifiers);
@@ -77,11 +90,20 @@ TEST(KeyFromSdl, AltWithACharacterSwallowsItsTextAndAltGrDoesNot) {
 }
 
 TEST(KeysFromText, CharactersOfCodePage437OneKeyEach) {
-  EXPECT_EQ(KeysFromText("aZ 9"), (std::vector<std::string>{"a", "Z", " ", "9"}));
+  EXPECT_EQ(KeysFromText("aZ 9"), (std::vector<Key>{Char('a'), Char('Z'), Char(' '), Char('9')}));
   // é 130, ß 225, € has no code, ü 129.
-  EXPECT_EQ(KeysFromText("\xC3\xA9\xC3\x9F\xE2\x82\xAC\xC3\xBC"), (std::vector<std::string>{"\x82", "\xE1", "\x81"}));
-  EXPECT_EQ(KeysFromText("\xF0\x9F\x98\x80x"), (std::vector<std::string>{"x"}));  // an emoji is dropped
-  EXPECT_EQ(KeysFromText("\xA9\xC3"), (std::vector<std::string>{}));              // broken UTF-8
+  EXPECT_EQ(KeysFromText("\xC3\xA9\xC3\x9F\xE2\x82\xAC\xC3\xBC"),
+            (std::vector<Key>{Key::Character(130), Key::Character(225), Key::Character(129)}));
+  EXPECT_EQ(KeysFromText("\xF0\x9F\x98\x80x"), (std::vector<Key>{Char('x')}));  // an emoji is dropped
+  EXPECT_EQ(KeysFromText("\xA9\xC3"), (std::vector<Key>{}));                    // broken UTF-8
+}
+
+// Text input is whole: what is broken or cut short is dropped, and the
+// characters after it are typed.
+TEST(KeysFromText, DropsBrokenCharactersAndGoesOn) {
+  EXPECT_EQ(KeysFromText("a\xC0\xAFz"), (std::vector<Key>{Char('a'), Char('z')}));  // an overlong '/'
+  EXPECT_EQ(KeysFromText("\xE2\x82x\xC3\xA9"), (std::vector<Key>{Char('x'), Key::Character(130)}));
+  EXPECT_EQ(KeysFromText("x\xE2\x82"), (std::vector<Key>{Char('x')}));
 }
 
 TEST(CommandLine, WindowTerminalAndAspect) {

@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,50 @@ namespace knoopspel {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Long enough for a sanitizer build on a busy machine; a healthy run takes
+// a small part of it.
+constexpr auto Patience = 20s;
+// A program that has used no processor time for this long, and sleeps, is
+// waiting for a key.
+constexpr auto Quiet = 150ms;
+// How often a wait looks again.
+constexpr auto PollInterval = 20ms;
+
+// Looks until `condition` holds, for at most `patience`.
+template <class Condition>
+bool Eventually(Condition condition, Clock::duration patience = Patience) {
+  const Clock::time_point end = Clock::now() + patience;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(PollInterval);
+  }
+}
+
+// The state letter of a process's main thread and the processor time of
+// the whole process, in clock ticks.
+struct ProcessState {
+  char state = '?';
+  long long cpuTicks = -1;
+};
+
+ProcessState ReadProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return {};
+  std::istringstream fields(stat.substr(nameEnd + 2));
+  ProcessState process;
+  fields >> process.state;
+  std::string field;
+  long long ticks = 0;
+  for (int number = 4; number <= 15 && fields >> field; ++number)
+    if (number >= 14) ticks += std::stoll(field);
+  process.cpuTicks = ticks;
+  return process;
+}
 
 std::string Shell(const std::string& command, int* status = nullptr) {
   std::string output;
@@ -60,6 +107,7 @@ struct Screenshot {
 std::uint32_t ImagePixel(const Screenshot& shot, int x, int y) { return shot.At(2 * x, 2 * y); }
 
 SeenCell ReadCell(const Screenshot& shot, int row, int column) {
+  if (shot.width < 2 * ImageWidth || shot.height < 2 * ImageHeight) return {};
   std::uint32_t colours[2] = {ImagePixel(shot, (column - 1) * 8, (row - 1) * 16), 0};
   bool second = false;
   std::uint8_t lines[16];
@@ -88,6 +136,16 @@ SeenCell ReadCell(const Screenshot& shot, int row, int column) {
     if (inverse && second) return {true, static_cast<std::uint8_t>(code), colours[0], colours[1]};
   }
   return {};
+}
+
+// The glyphs of a row's cells from `first` to `last`; "?" where none matches.
+std::string RowText(const Screenshot& shot, int row, int first, int last) {
+  std::string text;
+  for (int column = first; column <= last; ++column) {
+    const SeenCell cell = ReadCell(shot, row, column);
+    text += cell.known ? static_cast<char>(cell.glyph) : '?';
+  }
+  return text;
 }
 
 class WindowSession : public ::testing::Test {
@@ -136,19 +194,49 @@ class WindowSession : public ::testing::Test {
       execl(KNOOPSPEL_BINARY, KNOOPSPEL_BINARY, "--silent", (char*)nullptr);  // no terminal: the window
       _exit(127);
     }
-    for (int i = 0; i < 100 && window_.empty(); ++i) {
-      std::this_thread::sleep_for(50ms);
+    const bool opened = Eventually([&] {
       window_ = X("xdotool search --name '^KNOOPSPEL$'");
-      if (!window_.empty()) window_ = window_.substr(0, window_.find('\n'));
-    }
-    ASSERT_FALSE(window_.empty()) << "no window titled KNOOPSPEL";
+      window_ = window_.substr(0, window_.find('\n'));
+      return !window_.empty();
+    });
+    ASSERT_TRUE(opened) << "no window titled KNOOPSPEL";
     // Real key events (XTEST) go to the focused window.
     X("xdotool windowfocus --sync " + window_);
   }
 
-  void Keys(const std::string& keys) {
-    X("xdotool key --delay 40 " + keys);
-    std::this_thread::sleep_for(400ms);
+  void Keys(const std::string& keys) { X("xdotool key --delay 40 " + keys); }
+
+  // The program waits for a key: it sleeps and has used no processor time
+  // for a while, so it is past dropping the keys typed before its screen
+  // was complete.
+  bool Settled() {
+    return Eventually([&] {
+      const ProcessState before = ReadProcessState(game_);
+      std::this_thread::sleep_for(Quiet);
+      const ProcessState after = ReadProcessState(game_);
+      return after.state == 'S' && after.cpuTicks == before.cpuTicks;
+    });
+  }
+
+  // Types keys once the program waits for them.
+  void Press(const std::string& keys) {
+    ASSERT_TRUE(Settled()) << "the program does not come to rest";
+    Keys(keys);
+  }
+
+  // Takes screenshots until one satisfies `shows`; that one, or the last.
+  template <class Shows>
+  Screenshot ShotShowing(Shows shows) {
+    Screenshot shot;
+    Eventually([&] { return shows(shot = Shot()); });
+    return shot;
+  }
+
+  // Waits until the window shows `expected`; the cells that still differ.
+  int DifferingAfterWait(const CellScreen& expected) {
+    int differing = -1;
+    ShotShowing([&](const Screenshot& shot) { return (differing = DifferingCells(shot, expected)) == 0; });
+    return differing;
   }
 
   Screenshot Shot() {
@@ -166,8 +254,10 @@ class WindowSession : public ::testing::Test {
   }
 
   // The screenshot against the renderer's image of `expected`, cell by cell
-  // in either blink phase; the number of cells that differ.
+  // in either blink phase; the number of cells that differ (all of them in
+  // a window that is not yet twice the screen's size).
   static int DifferingCells(const Screenshot& shot, const CellScreen& expected) {
+    if (shot.width < 2 * ImageWidth || shot.height < 2 * ImageHeight) return 25 * 80;
     std::vector<std::vector<std::uint32_t>> images;
     for (bool text : {true, false})
       for (bool cursor : {true, false}) {
@@ -192,38 +282,25 @@ class WindowSession : public ::testing::Test {
     return differing;
   }
 
-  static std::string RowText(const Screenshot& shot, int row, int first, int last) {
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-      const SeenCell cell = ReadCell(shot, row, column);
-      text += cell.known ? static_cast<char>(cell.glyph) : '?';
-    }
-    return text;
-  }
-
+  // The program's exit status once it has ended, or -1 if it does not.
   int Finish() {
     int status = -1;
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(game_, &status, WNOHANG) == game_) {
-        game_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
+    if (!Eventually([&] { return waitpid(game_, &status, WNOHANG) == game_; })) return -1;
+    game_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   std::string display_, window_;
   pid_t xvfb_ = 0, game_ = 0;
 };
 
-// The screens the virtual console shows for the same keys.
-std::vector<CellScreen> VirtualScreens(const std::vector<std::string>& keys) {
+// The screens the virtual console shows for the same keys, one character each.
+std::vector<CellScreen> VirtualScreens(const std::string& keys) {
   std::vector<CellScreen> screens;
   VirtualConsole console;
   double at = 1.0;
-  for (const std::string& key : keys) console.PressKey(key, at += 1.0);
-  console.PressKey("9", at += 1.0);
+  for (const char key : keys) console.PressKey(key, at += 1.0);
+  console.PressKey('9', at += 1.0);
   double next = 1.5;
   console.onPresent = [&](const CellScreen& screen) {
     if (console.Elapsed() >= next) {
@@ -240,72 +317,84 @@ std::string Trim(const std::string& text) {
   return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-TEST_F(WindowSession, TitleMenuInstructionsAGameF1EscAndNine) {
-  Start();
-  const auto expected = VirtualScreens({"t", "2", "\x1b"});  // title, menu, instructions, menu
-  ASSERT_GE(expected.size(), 4u);
-
-  std::this_thread::sleep_for(500ms);
-  Screenshot shot = Shot();
-  ASSERT_EQ(shot.width, 1280) << "the window opens at twice the screen's size";
-  ASSERT_EQ(shot.height, 800);
-  EXPECT_EQ(DifferingCells(shot, expected[0]), 0) << "title screen";
-  Keys("t");
-  EXPECT_EQ(DifferingCells(Shot(), expected[1]), 0) << "menu";
-  Keys("2");
-  EXPECT_EQ(DifferingCells(Shot(), expected[2]), 0) << "instructions";
-  Keys("Escape");
-  EXPECT_EQ(DifferingCells(Shot(), expected[3]), 0) << "menu again";
-
-  // A game: the first pair answered from the word table.
-  Keys("1");
-  std::this_thread::sleep_for(1s);
-  shot = Shot();
-  WordTable words;
-  LoadWords(words);
-  const std::string upper = Trim(RowText(shot, 9, 23, 57)), lower = Trim(RowText(shot, 11, 23, 57));
-  std::string answer;
-  for (int row = 1; row <= words.ComboCount && answer.empty(); ++row) {
+// The common part of the table's pair that the word box shows with dots,
+// or "" when it shows none.
+std::string PairShown(const WordTable& words, const std::string& upper, const std::string& lower) {
+  for (int row = 1; row <= words.ComboCount; ++row) {
     const auto& [prefix, common, suffix] = words.cells[row];
     if (upper == prefix + std::string(common.size(), '.') && lower == std::string(common.size(), '.') + suffix)
-      answer = common;
+      return common;
   }
-  ASSERT_FALSE(answer.empty()) << "no pair of the table in the box: '" << upper << "' / '" << lower << "'";
+  return "";
+}
+
+std::string FieldText(const Screenshot& shot) { return Trim(RowText(shot, 17, 26, 54)); }
+
+TEST_F(WindowSession, TitleMenuInstructionsAGameF1EscAndNine) {
+  Start();
+  const auto expected = VirtualScreens("t2\x1b");  // title, menu, instructions, menu
+  ASSERT_GE(expected.size(), 4u);
+
+  ASSERT_EQ(DifferingAfterWait(expected[0]), 0) << "title screen";
+  const Screenshot shot = Shot();
+  EXPECT_EQ(shot.width, 1280) << "the window opens at twice the screen's size";
+  EXPECT_EQ(shot.height, 800);
+  Press("t");
+  ASSERT_EQ(DifferingAfterWait(expected[1]), 0) << "menu";
+  Press("2");
+  ASSERT_EQ(DifferingAfterWait(expected[2]), 0) << "instructions";
+  Press("Escape");
+  ASSERT_EQ(DifferingAfterWait(expected[3]), 0) << "menu again";
+
+  // A game: the first pair answered from the word table, once its field
+  // waits with the dots.
+  Press("1");
+  WordTable words;
+  LoadWords(words);
+  std::string answer;
+  const Screenshot firstPair = ShotShowing([&](const Screenshot& pair) {
+    answer = PairShown(words, Trim(RowText(pair, 9, 23, 57)), Trim(RowText(pair, 11, 23, 57)));
+    return !answer.empty() && FieldText(pair) == std::string(answer.size(), '.');
+  });
+  ASSERT_FALSE(answer.empty()) << "no pair of the table in the box: '" << Trim(RowText(firstPair, 9, 23, 57)) << "' / '"
+                               << Trim(RowText(firstPair, 11, 23, 57)) << "'";
   std::string typed;
   for (char c : answer) typed += std::string(" ") + static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  Keys(typed);
-  EXPECT_NE(Trim(RowText(Shot(), 17, 26, 54)).find(answer), std::string::npos) << "the field shows the typed answer";
-  Keys("Return");
-  std::this_thread::sleep_for(2500ms);
-  EXPECT_EQ(Trim(RowText(Shot(), 21, 16, 20)), "2") << "on to the second pair";
+  Press(typed);
+  const Screenshot answered = ShotShowing([&](const Screenshot& field) { return FieldText(field) == answer; });
+  ASSERT_EQ(FieldText(answered), answer) << "the field shows the typed answer";
+  Press("Return");
+  const Screenshot secondPair = ShotShowing([&](const Screenshot& pair) {
+    const std::string field = FieldText(pair);
+    return Trim(RowText(pair, 21, 16, 20)) == "2" && !field.empty() && field == std::string(field.size(), '.');
+  });
+  ASSERT_EQ(Trim(RowText(secondPair, 21, 16, 20)), "2") << "on to the second pair";
 
   // F1 reveals the second pair's word.
-  Keys("F1");
-  std::this_thread::sleep_for(1500ms);
-  shot = Shot();
-  const std::string revealed = Trim(RowText(shot, 9, 23, 57));
-  EXPECT_EQ(revealed.find('.'), std::string::npos) << revealed;
+  Press("F1");
+  const Screenshot revealed = ShotShowing([](const Screenshot& box) {
+    const std::string upper = Trim(RowText(box, 9, 23, 57));
+    return !upper.empty() && upper.find('.') == std::string::npos;
+  });
+  ASSERT_EQ(Trim(RowText(revealed, 9, 23, 57)).find('.'), std::string::npos) << Trim(RowText(revealed, 9, 23, 57));
 
-  // ESC, typed during the reveal's pause, abandons the game: back to the menu.
+  // ESC, typed during the reveal's pause and penalty, abandons the game:
+  // back to the menu.
   Keys("Escape");
-  int differing = -1;
-  for (int i = 0; i < 20 && differing != 0; ++i) {
-    std::this_thread::sleep_for(500ms);
-    differing = DifferingCells(Shot(), expected[1]);
-  }
-  EXPECT_EQ(differing, 0) << "the menu after the game";
-  Keys("9");
+  ASSERT_EQ(DifferingAfterWait(expected[1]), 0) << "the menu after the game";
+  Press("9");
   EXPECT_EQ(Finish(), 0);
 }
 
 TEST_F(WindowSession, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   Start();
-  std::this_thread::sleep_for(300ms);
+  ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
+  ASSERT_TRUE(Settled());
   X("xdotool windowclose " + window_);  // destroys it, as a window manager would after asking
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   const int status = Finish();
   EXPECT_TRUE(status == 0 || status == 1) << status;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(Clock::now() - start, 3s);
 }
 
 TEST(NoFrontEnd, WithoutTerminalOrDisplayOneLineAndStatusOne) {

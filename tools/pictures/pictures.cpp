@@ -21,13 +21,13 @@ using namespace knoopspel;
 // first pair of a game with "ha" typed into the answer field.
 CellScreen ProgramScreen(const std::string& which) {
   VirtualConsole console;
-  console.PressKey("t", 1.0);
+  console.PressKey('t', 1.0);
   if (which == "game") {
-    console.PressKey("1", 2.0);
+    console.PressKey('1', 2.0);
     console.Type("ha", 3.0);
   }
-  console.PressKey("\x1b", 6.0);
-  console.PressKey("9", 7.0);
+  console.PressKey(keys::Escape, 6.0);
+  console.PressKey('9', 7.0);
   CellScreen wanted;
   const double at = which == "game" ? 5.9 : 0.9;
   console.onPresent = [&](const CellScreen& screen) {

@@ -26,7 +26,7 @@ class FilmedConsole : public VirtualConsole {
   std::function<void(FilmedConsole&)> director;
   std::string picture;
 
-  std::string ReadKey() override {
+  Key ReadKey() override {
     if (director && PendingKeys() == 0) director(*this);
     return VirtualConsole::ReadKey();
   }
@@ -59,7 +59,7 @@ std::string Title() {
   console.director = [](FilmedConsole& c) {
     c.TakePicture();
     c.director = nullptr;
-    c.PressKeyAfter(" ", 0.5);
+    c.PressKeyAfter(' ', 0.5);
   };
   ShowTitle(console);
   return console.picture;
@@ -69,11 +69,11 @@ std::string Title() {
 std::string Menu(const WordTable& words) {
   FilmedConsole console;
   console.director = [](FilmedConsole& c) {
-    c.PressKeyAfter(" ", 0.5);  // leaves the title screen
+    c.PressKeyAfter(' ', 0.5);  // leaves the title screen
     c.director = [](FilmedConsole& menu) {
       menu.TakePicture();
       menu.director = nullptr;
-      menu.PressKeyAfter("9", 0.5);
+      menu.PressKeyAfter('9', 0.5);
     };
   };
   ShowTitle(console);
@@ -89,7 +89,7 @@ std::string Game(const WordTable& words) {
     if (thirdTyped) {
       c.TakePicture();
       c.director = nullptr;
-      c.PressKeyAfter(std::string(1, keys::Escape), 0.1);
+      c.PressKeyAfter(keys::Escape, 0.1);
       return;
     }
     const std::string common = ShownCommonPart(words, c.Screen());
@@ -97,10 +97,10 @@ std::string Game(const WordTable& words) {
     const std::string typed = thirdTyped ? common.substr(0, 3) : common;
     double delay = 2.0;
     for (char letter : typed) {
-      c.PressKeyAfter(std::string(1, letter), delay);
+      c.PressKeyAfter(letter, delay);
       delay = 0.4;
     }
-    if (!thirdTyped) c.PressKeyAfter(std::string(1, keys::Enter), 0.3);
+    if (!thirdTyped) c.PressKeyAfter(keys::Enter, 0.3);
   };
   PlayGame(console, words);
   return console.picture;
