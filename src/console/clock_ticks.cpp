@@ -5,16 +5,36 @@
 
 namespace knoopspel::ticks {
 
-double ClockReading(double secondsSinceMidnight) {
-  double timeOfDay = std::fmod(secondsSinceMidnight, SecondsPerDay);
-  if (timeOfDay < 0) timeOfDay += SecondsPerDay;
-  return std::floor(timeOfDay * PerSecond) / PerSecond;
+namespace {
+
+// Seconds since the last midnight.
+double WithinDay(double secondsSinceMidnight) {
+  const double timeOfDay = std::fmod(secondsSinceMidnight, SecondsPerDay);
+  return timeOfDay < 0 ? timeOfDay + SecondsPerDay : timeOfDay;
 }
 
-double UntilNextReading(double timeOfDay) {
-  const double next = std::min((std::floor(timeOfDay * PerSecond) + 1) / PerSecond, SecondsPerDay);
-  return std::max(0.0, next - timeOfDay) + 0.0005;
+// What a wake-up at a reading's moment waits on top, to be sure to see it.
+constexpr double WakeSpare = 0.0005;
+
+}  // namespace
+
+double ClockReading(double secondsSinceMidnight) {
+  return std::floor(WithinDay(secondsSinceMidnight) * PerSecond) / PerSecond;
 }
+
+double NextReading(double reading) {
+  const double next = (std::round(reading * PerSecond) + 1) / PerSecond;
+  return next < SecondsPerDay ? next : 0;
+}
+
+double UntilReading(double reading, double timeOfDay) {
+  double ahead = reading - WithinDay(timeOfDay);
+  if (ahead < -SecondsPerDay / 2) ahead += SecondsPerDay;
+  if (ahead > SecondsPerDay / 2) ahead -= SecondsPerDay;
+  return std::max(0.0, ahead) + WakeSpare;
+}
+
+double UntilNextReading(double timeOfDay) { return UntilReading(NextReading(ClockReading(timeOfDay)), timeOfDay); }
 
 double WaitLength(double seconds) {
   if (seconds <= 0) return 0;

@@ -12,11 +12,9 @@ void CheckTone(double frequency, double ticks) {
 
 Key Console::ReadKey() {
   Present();
-  const bool clockRead = std::exchange(clockReadSincePoll_, false);
-  if (!lastPollEmpty_)
-    GatherKeys(PollWait::Never);
-  else
-    GatherKeys(clockRead ? PollWait::UntilKeyOrReading : PollWait::UntilKey);
+  const double longestWait = lastPollEmpty_ ? LongestWait() : 0;
+  ForgetClockLook();
+  GatherKeys(longestWait);
   lastPollEmpty_ = keys_.empty();
   if (keys_.empty()) return {};
   const Key key = keys_.front();
@@ -26,16 +24,30 @@ Key Console::ReadKey() {
 
 bool Console::KeyWaiting() {
   Present();
-  clockReadSincePoll_ = false;
-  GatherKeys(PollWait::Never);
+  ForgetClockLook();
+  GatherKeys(0);
   lastPollEmpty_ = keys_.empty();
   return !keys_.empty();
 }
 
+double Console::LongestWait() {
+  if (!clockReadSincePoll_) return UntilKey;
+  const double timeOfDay = TimeOfDay();
+  return wakeReading_ ? ticks::UntilReading(*wakeReading_, timeOfDay) : ticks::UntilNextReading(timeOfDay);
+}
+
+void Console::ForgetClockLook() {
+  clockReadSincePoll_ = false;
+  wakeReading_.reset();
+}
+
 double Console::Clock() {
   clockReadSincePoll_ = true;
-  return ReadClock();
+  wakeReading_.reset();
+  return ticks::ClockReading(TimeOfDay());
 }
+
+void Console::WakeAtReading(double reading) { wakeReading_ = reading; }
 
 void Console::Tone(double frequency, double ticks) {
   CheckTone(frequency, ticks);

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,8 +65,10 @@ class Console {
 
   // Keyboard, polled: no key (Key{}) when none waits, else one key.
   // KeyWaiting never waits. A ReadKey that follows an empty poll may wait
-  // for as long as nothing the caller can see changes (see GatherKeys), so a
-  // loop that polls for a key sleeps instead of spinning.
+  // for as long as nothing the caller can see changes: until a key comes,
+  // or, when the caller has read the clock since its last poll, until the
+  // clock's next reading (or the reading named by WakeAtReading). So a loop
+  // that polls for a key sleeps instead of spinning.
   // Virtual only so that a test can watch the polls.
   virtual Key ReadKey();
   virtual bool KeyWaiting();
@@ -77,6 +81,11 @@ class Console {
 
   // Clock: seconds since midnight in steps of one tick, 0 again at midnight.
   double Clock();
+  // Tells the next poll, after a look at the clock, that nothing the caller
+  // shows changes before the clock reads `reading`: an empty ReadKey may
+  // sleep until then rather than until the next tick. A later Clock() and
+  // every poll forget it.
+  void WakeAtReading(double reading);
   // Returns after the given time, rounded to whole clock ticks.
   void Wait(double seconds);
 
@@ -88,20 +97,18 @@ class Console {
   void Randomize(double seed) { random_.Seed(seed); }
 
  protected:
-  // How long a keyboard poll that finds no key may block.
-  enum class PollWait {
-    Never,              // not at all: a KeyWaiting, or a ReadKey after one that found a key
-    UntilKey,           // until a key arrives
-    UntilKeyOrReading,  // the caller read the clock since its last poll: also until its next reading
-  };
+  // The longest wait of a poll that must find a key before it returns.
+  static constexpr double UntilKey = std::numeric_limits<double>::infinity();
 
   // Hands the cells to whatever shows them; may skip an unchanged screen.
   virtual void Present() = 0;
   // Looks for keys and adds them with AddKey; with no key found, it may
-  // block as `wait` allows.
-  virtual void GatherKeys(PollWait wait) = 0;
-  // The time of day as the console's clock shows it.
-  virtual double ReadClock() = 0;
+  // block for up to `longestWait` seconds (0: not at all; UntilKey: until
+  // one comes), and returns sooner once one has come.
+  virtual void GatherKeys(double longestWait) = 0;
+  // The time of day in seconds since midnight, as finely as the front end
+  // knows it; the clock shows it in whole ticks.
+  virtual double TimeOfDay() = 0;
   virtual void QueueTone(double frequency, double ticks) = 0;
   virtual void WaitForTones() = 0;
   // Returns after `seconds` of real (or virtual) time.
@@ -118,10 +125,15 @@ class Console {
   CellScreen screen_;
 
  private:
+  // How long the coming poll may wait when it finds no key.
+  double LongestWait();
+  void ForgetClockLook();
+
   RandomNumbers random_;
   std::deque<Key> keys_;
   bool lastPollEmpty_ = false;
   bool clockReadSincePoll_ = false;
+  std::optional<double> wakeReading_;  // from WakeAtReading, until the next poll
 };
 
 // Writes text at a place with the cursor hidden, as the screens do.
@@ -141,8 +153,14 @@ inline constexpr double SecondsPerDay = 86400.0;
 double ClockReading(double secondsSinceMidnight);
 // A wait's real length: the seconds rounded to whole ticks.
 double WaitLength(double seconds);
-// Real seconds from a time of day until the clock's reading next changes,
-// with half a millisecond to spare, so that a wake-up then sees the change.
+// The reading one tick after `reading`: 0 again after the last tick of the day.
+double NextReading(double reading);
+// Real seconds from a time of day until the clock shows `reading`, with half
+// a millisecond to spare, so that a wake-up then sees it. A reading less than
+// half a day behind counts as passed; midnight lies between a reading early
+// in the day and a time of day late in it.
+double UntilReading(double reading, double timeOfDay);
+// Real seconds from a time of day until the clock's reading next changes.
 double UntilNextReading(double timeOfDay);
 }  // namespace ticks
 

@@ -14,6 +14,9 @@ constexpr double ClickFrequency = 250;
 constexpr double ClickTicks = 0.2;
 constexpr int ClockedWaitSteps = 25;
 constexpr double ClockStep = 0.1;  // seconds
+// The elapsed second changes every 18 or 19 ticks; a look further ahead
+// than two seconds finds nothing more.
+constexpr int TicksLookedAhead = 37;
 }  // namespace
 
 long long ElapsedWholeSeconds(double reading, double startReading) {
@@ -36,12 +39,23 @@ void GameClock::StartClock() {
 }
 
 void GameClock::AdvanceClock() {
-  const long long elapsed = Elapsed();
-  if (elapsed == LastClockSecond) return;
-  ++TotalTime;
-  LastClockSecond = elapsed;
-  Click();
-  ShowClock();
+  const double reading = console.Clock();
+  const long long elapsed = ElapsedWholeSeconds(reading, GameStartTime);
+  if (elapsed != LastClockSecond) {
+    ++TotalTime;
+    LastClockSecond = elapsed;
+    Click();
+    ShowClock();
+  }
+  console.WakeAtReading(NextChange(reading));
+}
+
+double GameClock::NextChange(double reading) const {
+  for (int tick = 0; tick < TicksLookedAhead; ++tick) {
+    reading = ticks::NextReading(reading);
+    if (ElapsedWholeSeconds(reading, GameStartTime) != LastClockSecond) break;
+  }
+  return reading;
 }
 
 void GameClock::ShowClock() {

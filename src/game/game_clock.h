@@ -19,7 +19,9 @@ struct GameClock {
   // Resets the time to 0, shows it with its label and takes the start reading.
   void StartClock();
   // Adds one second when the elapsed whole second has changed since the
-  // last look; does nothing otherwise.
+  // last look; does nothing otherwise. Either way it tells the console the
+  // reading at which the second next changes, so that a poll that follows
+  // may sleep until then.
   void AdvanceClock();
   // Writes TotalTime at row 21, column 71, yellow on black, cursor hidden.
   void ShowClock();
@@ -36,6 +38,9 @@ struct GameClock {
 
  private:
   long long Elapsed();
+  // The first clock reading after `reading` at which the elapsed second
+  // differs from LastClockSecond (or the last one looked at).
+  double NextChange(double reading) const;
   void Click();
 };
 

@@ -2,7 +2,7 @@
 // The colour pairs the game screen shares between its frame, its word box,
 // its counters and its messages.
 #include "console/colours.h"
-#include "shell/mono_display.h"
+#include "console/mono_display.h"
 
 namespace knoopspel {
 

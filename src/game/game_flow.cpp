@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/beep.h"
 #include "console/colours.h"
 #include "console/cp437.h"
 #include "console/keys.h"
@@ -13,7 +14,6 @@
 #include "game/game_colours.h"
 #include "game/game_frame.h"
 #include "game/game_screen.h"
-#include "shell/beep.h"
 
 namespace knoopspel {
 

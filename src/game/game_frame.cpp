@@ -4,9 +4,9 @@
 
 #include "console/colours.h"
 #include "console/cp437.h"
+#include "console/mono_display.h"
 #include "game/game_colours.h"
 #include "game/game_screen.h"
-#include "shell/mono_display.h"
 
 namespace knoopspel {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "console/beep.h"
 #include "console/colours.h"
 #include "console/keys.h"
-#include "shell/beep.h"
 
 namespace knoopspel {
 

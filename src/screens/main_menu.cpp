@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "console/beep.h"
 #include "console/colours.h"
 #include "console/keys.h"
 #include "game/game_flow.h"
 #include "screens/instructions_screen.h"
 #include "screens/shade_lines.h"
-#include "shell/beep.h"
 
 namespace knoopspel {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "console/console.h"
-#include "shell/mono_display.h"
+#include "console/mono_display.h"
 
 namespace knoopspel {
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <chrono>
-#include <functional>
 #include <memory>
 
 #include "console/speaker.h"
@@ -29,7 +28,6 @@ inline constexpr std::chrono::milliseconds OpeningPatience{1000};
 // played what it holds. An open that never returns is left behind: nothing
 // waits for it, not even the destructor. `open` may return nullptr for no
 // device.
-using SpeakerOpener = std::function<std::unique_ptr<Speaker>()>;
 std::unique_ptr<Speaker> OpenInBackground(SpeakerOpener open, std::chrono::milliseconds patience = OpeningPatience);
 
 }  // namespace knoopspel

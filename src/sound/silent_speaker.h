@@ -1,30 +1,22 @@
 #pragma once
-// A speaker without sound: a thread lets each queued tone take its real
-// time, so Tone blocks on a full queue and Drain waits exactly as with sound.
-#include <chrono>
-#include <thread>
-
+// A speaker without sound: each queued tone takes its real time on the tone
+// schedule, so Tone blocks on a full queue and Drain waits exactly as with
+// sound, and nothing runs between the calls.
 #include "console/speaker.h"
-#include "sound/tone_queue.h"
+#include "console/system_clock.h"
+#include "console/tone_schedule.h"
 
 namespace knoopspel {
 
 class SilentSpeaker : public Speaker {
  public:
-  SilentSpeaker();
-  // Stops at once; tones still queued are dropped.
-  ~SilentSpeaker() override;
-
   void Tone(double frequency, double ticks) override;
   void Drain() override;
   // Whether every queued tone has played.
-  bool Idle();
+  bool Idle() { return !schedule_.Busy(); }
 
  private:
-  void PlayTones();
-
-  ToneQueue queue_;
-  std::thread player_;
+  ToneSchedule schedule_{MonotonicSeconds};
 };
 
 }  // namespace knoopspel

@@ -37,12 +37,6 @@ constexpr std::size_t MostReadAtOnce = std::size_t{64} * 1024;
 // How long the last writes may wait for a terminal that does not read.
 constexpr double ExitWriteSeconds = 0.5;
 
-int MillisecondsUntil(double deadline) {
-  if (deadline < 0) return -1;
-  const double left = std::ceil((deadline - MonotonicSeconds()) * 1000);
-  return static_cast<int>(std::clamp(left, 0.0, double(INT_MAX)));
-}
-
 // A value from outside for a message: a short, printable prefix of it.
 std::string Quoted(const char* value) {
   constexpr std::size_t longest = 40;
@@ -159,7 +153,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const SpeakerOp
   if (!terminal_signals::Install()) throw TerminalUnavailable("the signal handlers could not be set up");
   signalsRestored_.emplace([] { terminal_signals::Uninstall(); });
 
-  speaker_ = openSpeaker();
+  OpenSpeaker(openSpeaker);
 
   termios settings{};
   if (tcgetattr(STDIN_FILENO, &settings) != 0) throw TerminalUnavailable("the terminal's settings cannot be read");
@@ -280,6 +274,12 @@ void TerminalConsole::Suspend() {
   LeaveScreen(false);
   terminal_signals::RestoreSettings();
   terminal_signals::StopProcess();
+  Resume();
+}
+
+// Settings changed meanwhile (by the shell, stty or a debugger) are kept,
+// except what the game needs raw.
+void TerminalConsole::Resume() {
   termios settings{};
   if (tcgetattr(STDIN_FILENO, &settings) == 0) {
     const termios raw = RawSettings(settings);
@@ -296,6 +296,13 @@ void TerminalConsole::HandleSignals() {
       case terminal_signals::Pending::None: return;
       case terminal_signals::Pending::Interrupt: throw ProgramInterrupted(signalNumber);
       case terminal_signals::Pending::Suspend: Suspend(); break;
+      case terminal_signals::Pending::Continue:
+        // Stopped from outside, the program never gave the terminal back:
+        // it does so now, as Ctrl+Z would have, so that the terminal's own
+        // state (what it saved on entering our screen) is the shell's again.
+        LeaveScreen(false);
+        Resume();
+        break;
       case terminal_signals::Pending::Resize: Resize(); break;
     }
   }
@@ -339,37 +346,17 @@ void TerminalConsole::ReadWaiting() {
   }
 }
 
+void TerminalConsole::TakeInput() {
+  HandleSignals();
+  ReadWaiting();
+}
+
 void TerminalConsole::AwaitInput(double deadline) {
   const double escapeDeadline = input_.Deadline();
-  if (escapeDeadline >= 0 && (deadline < 0 || escapeDeadline < deadline)) deadline = escapeDeadline;
+  if (escapeDeadline >= 0 && escapeDeadline < deadline) deadline = escapeDeadline;
   pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
   poll(watched, 2, MillisecondsUntil(deadline));
-  HandleSignals();
-  ReadWaiting();
+  TakeInput();
 }
-
-void TerminalConsole::GatherKeys(PollWait wait) {
-  HandleSignals();
-  ReadWaiting();
-  if (wait == PollWait::Never) return;
-  const double tickEnd =
-      wait == PollWait::UntilKeyOrReading ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
-  while (!HasKeys()) {
-    if (tickEnd >= 0 && MonotonicSeconds() >= tickEnd) return;
-    AwaitInput(tickEnd);
-  }
-}
-
-// Keys typed meanwhile are gathered and stay queued, in order, for the screen.
-void TerminalConsole::Sleep(double seconds) {
-  const double end = MonotonicSeconds() + seconds;
-  while (MonotonicSeconds() < end) AwaitInput(end);
-}
-
-void TerminalConsole::QueueTone(double frequency, double ticks) { speaker_->Tone(frequency, ticks); }
-
-void TerminalConsole::WaitForTones() { speaker_->Drain(); }
-
-double TerminalConsole::ReadClock() { return ticks::ClockReading(LocalTimeOfDay()); }
 
 }  // namespace knoopspel

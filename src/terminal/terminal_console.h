@@ -2,16 +2,15 @@
 // The console for users: the cell screen presented on a real terminal
 // through its terminfo description, keys decoded from the terminal's bytes,
 // tones on the speaker, the local wall clock.
-#include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "console/real_time_console.h"
 #include "console/speaker.h"
+#include "console/undo.h"
 #include "terminal/colour_map.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_painter.h"
@@ -31,28 +30,9 @@ struct TerminalUnavailable : std::runtime_error {
   std::string detail;
 };
 
-// Runs an action when it goes out of scope: the console is built from steps
-// that each leave one of these behind, so that a console that fails half way
-// through its construction leaves the terminal, the signal handlers and the
-// screen as they were, and one that ends undoes its steps in reverse order.
-class Undo {
+class TerminalConsole : public RealTimeConsole {
  public:
-  explicit Undo(std::function<void()> action) : action_(std::move(action)) {}
-  ~Undo() {
-    if (action_) action_();
-  }
-  Undo(const Undo&) = delete;
-  Undo& operator=(const Undo&) = delete;
-
- private:
-  std::function<void()> action_;
-};
-
-class TerminalConsole : public Console {
- public:
-  // Opens the speaker that plays the console's tones once the terminal is
-  // known to be usable, and owns it from then on.
-  using SpeakerOpener = std::function<std::unique_ptr<Speaker>()>;
+  // Opens the speaker once the terminal is known to be usable.
   TerminalConsole(const TerminalOptions& options, const SpeakerOpener& openSpeaker);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
@@ -62,22 +42,19 @@ class TerminalConsole : public Console {
 
  protected:
   void Present() override;
-  // Reads everything the terminal has sent. With `mayWait` and no key, blocks
-  // until a key comes, or, when the clock was read since the last poll,
-  // until its reading next changes: nothing the caller can see changes
-  // sooner, and a waiting screen costs no wake-ups.
-  void GatherKeys(PollWait wait) override;
-  double ReadClock() override;
-  void QueueTone(double frequency, double ticks) override;
-  void WaitForTones() override;
-  void Sleep(double seconds) override;
+  // Signals noted, and everything the terminal has sent.
+  void TakeInput() override;
+  // Waits for input or a signal, or for the end of an ESC that may begin a
+  // sequence, at most until `deadline`.
+  void AwaitInput(double deadline) override;
 
  private:
+  // Gives the terminal back as it was and stops, as Ctrl+Z asks.
   void Suspend();
+  // Takes the terminal again after a stop of any kind (Ctrl+Z, or SIGSTOP
+  // from outside): its settings, its screen and every cell.
+  void Resume();
   void Resize();
-  // Waits at most until `deadline` (monotonic seconds, negative: no limit)
-  // for input or a signal, then reads what came.
-  void AwaitInput(double deadline);
   // Reads all the terminal has to give, with the time it was found empty.
   void ReadWaiting();
   void TakeDecoded(const std::vector<DecodedKey>& decoded);
@@ -106,7 +83,6 @@ class TerminalConsole : public Console {
   std::optional<Undo> outputClosed_;
   std::optional<Undo> signalsRestored_;
   std::optional<Undo> settingsRestored_;
-  std::unique_ptr<Speaker> speaker_;
   std::optional<ScreenPainter> painter_;
   std::optional<Undo> screenLeft_;  // the program's own screen (the alternate one where there is one)
   bool tooSmallShown_ = false;

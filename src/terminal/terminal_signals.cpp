@@ -21,7 +21,7 @@ constexpr int EndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, 
                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
 // Faults of the program itself: restored from within the handler.
 constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGXFSZ};
-constexpr int OtherSignals[] = {SIGTSTP, SIGWINCH};
+constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int HighestSignal = 65;
 
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -29,6 +29,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 int WakePipe[2] = {-1, -1};
 std::atomic<int> CaughtEndingSignal{0};
 std::atomic<int> SuspendRequested{0};
+std::atomic<int> Continued{0};
 std::atomic<int> Resized{0};
 termios SavedSettings{};
 bool HaveSavedSettings = false;
@@ -58,6 +59,13 @@ void OnEndingSignal(int signalNumber) {
 void OnSuspend(int) {
   const int savedErrno = errno;
   SuspendRequested = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  Continued = 1;
   Wake();
   errno = savedErrno;
 }
@@ -122,6 +130,7 @@ bool Install() {
   }
   CaughtEndingSignal = 0;
   SuspendRequested = 0;
+  Continued = 0;
   Resized = 0;
   HaveSavedSettings = tcgetattr(STDIN_FILENO, &SavedSettings) == 0;
   stack_t stack{};
@@ -131,6 +140,7 @@ bool Install() {
   for (int s : EndingSignals) Handle(s, OnEndingSignal);
   for (int s : CrashSignals) Handle(s, OnCrash);
   Handle(SIGTSTP, OnSuspend);
+  Handle(SIGCONT, OnContinue);
   Handle(SIGWINCH, OnResize);
   PreviousTerminate = std::set_terminate(OnTerminate);
   return true;
@@ -157,13 +167,14 @@ void DrainWake() {
 int EndingSignal() { return CaughtEndingSignal.load(); }
 
 Pending Take(int& signalNumber) {
-  if (CaughtEndingSignal == 0 && !SuspendRequested && !Resized) return Pending::None;
+  if (CaughtEndingSignal == 0 && !SuspendRequested && !Continued && !Resized) return Pending::None;
   DrainWake();
   if (const int ending = CaughtEndingSignal.load(); ending != 0) {
     signalNumber = ending;
     return Pending::Interrupt;
   }
   if (SuspendRequested.exchange(0)) return Pending::Suspend;
+  if (Continued.exchange(0)) return Pending::Continue;
   if (Resized.exchange(0)) return Pending::Resize;
   return Pending::None;
 }
@@ -186,6 +197,7 @@ void StopProcess() {
   struct sigaction ours {};
   sigaction(SIGTSTP, &stop, &ours);
   raise(SIGTSTP);
+  Continued = 0;
   sigaction(SIGTSTP, &ours, nullptr);
 }
 

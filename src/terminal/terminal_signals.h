@@ -10,7 +10,9 @@ namespace knoopspel {
 
 namespace terminal_signals {
 
-enum class Pending { None, Interrupt, Suspend, Resize };
+// Continue: the process was stopped and goes on; whoever had the terminal
+// meanwhile may have changed its settings and drawn on it.
+enum class Pending { None, Interrupt, Suspend, Continue, Resize };
 
 // Saves the terminal settings and the signals' previous actions, and installs
 // the handlers on an alternate stack. False when the wake-up pipe cannot be
@@ -32,7 +34,8 @@ int EndingSignal();
 Pending Take(int& signal);
 // Puts back the terminal settings saved by Install.
 void RestoreSettings();
-// Stops the process as Ctrl+Z would; returns when it is continued.
+// Stops the process as Ctrl+Z would; returns when it is continued. That
+// continuation is the caller's to handle: Take does not report it.
 void StopProcess();
 
 }  // namespace terminal_signals

@@ -37,32 +37,34 @@ void VirtualConsole::Present() {
   if (onPresent) onPresent(presented_);
 }
 
-void VirtualConsole::GatherKeys(PollWait) {
+// A poll takes PollStep; one that may wait and finds no key goes on to the
+// next scripted key or its deadline, whichever comes first.
+void VirtualConsole::GatherKeys(double longestWait) {
+  ++polls_;
+  const double deadline = elapsed_ + longestWait;
   Advance(PollStep);
+  if (!HasKeys() && deadline > elapsed_) {
+    ++waitingPolls_;
+    const double nextKey = scheduled_.empty() ? lastScripted_ + idleLimit_ + PollStep : scheduled_.front().at;
+    const double until = std::min(deadline, nextKey);
+    if (until > elapsed_) Advance(until - elapsed_);
+  }
   if (!HasKeys() && scheduled_.empty() && elapsed_ > lastScripted_ + idleLimit_)
     throw ScriptExhausted("the screen went on polling after the last scripted key");
 }
 
 void VirtualConsole::QueueTone(double frequency, double ticks) {
-  auto forgetFinished = [&] {
-    while (!queuedEnds_.empty() && queuedEnds_.front() <= elapsed_) queuedEnds_.pop_front();
-  };
-  forgetFinished();
-  if (queuedEnds_.size() >= ToneQueuePlaces) {
-    Advance(queuedEnds_.front() - elapsed_);
-    forgetFinished();
-  }
-  const double start = std::max(elapsed_, queueEnd_);
-  tones_.push_back(RecordedTone{frequency, ticks, elapsed_, start});
-  queueEnd_ = start + ticks / ticks::PerSecond;
-  queuedEnds_.push_back(queueEnd_);
+  const double room = schedule_.RoomAt();
+  if (room > elapsed_) Advance(room - elapsed_);
+  const ToneSchedule::Placed placed = schedule_.Add(ticks / ticks::PerSecond);
+  tones_.push_back(RecordedTone{frequency, ticks, elapsed_, placed.start});
 }
 
 void VirtualConsole::WaitForTones() {
-  if (queueEnd_ > elapsed_) Advance(queueEnd_ - elapsed_);
+  if (schedule_.EndsAt() > elapsed_) Advance(schedule_.EndsAt() - elapsed_);
 }
 
-double VirtualConsole::ReadClock() { return ticks::ClockReading(clockAtStart_ + elapsed_); }
+double VirtualConsole::TimeOfDay() { return clockAtStart_ + elapsed_; }
 
 void VirtualConsole::Sleep(double seconds) { Advance(seconds); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The console for tests: the same cell screen, a virtual clock that moves a
-// small step on every keyboard poll, every presented screen kept for a look, keys scripted to arrive at virtual
-// times, and every tone recorded. A whole screen's run takes microseconds.
-#include <deque>
+// small step on every keyboard poll, and on to the next key or the poll's
+// deadline where a real console would sleep; every presented screen kept
+// for a look, keys scripted to arrive at virtual times, and every tone
+// recorded. A whole screen's run takes microseconds.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/tone_schedule.h"
 
 namespace knoopspel {
 
@@ -49,7 +51,10 @@ class VirtualConsole : public Console {
   void ClearTones() { tones_.clear(); }
   std::size_t PendingKeys() const { return WaitingKeys() + scheduled_.size(); }
   // When the last queued tone ends, in virtual seconds.
-  double TonesEndAt() const { return queueEnd_; }
+  double TonesEndAt() const { return schedule_.EndsAt(); }
+  // Keyboard polls so far, and those of them that waited.
+  int Polls() const { return polls_; }
+  int WaitingPolls() const { return waitingPolls_; }
 
   bool IsMonochrome() const override { return monochrome_; }
 
@@ -60,8 +65,8 @@ class VirtualConsole : public Console {
 
  protected:
   void Present() override;
-  void GatherKeys(PollWait wait) override;
-  double ReadClock() override;
+  void GatherKeys(double longestWait) override;
+  double TimeOfDay() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -82,8 +87,9 @@ class VirtualConsole : public Console {
   std::vector<ScriptedKey> scheduled_;  // sorted by time
   CellScreen presented_;
   std::vector<RecordedTone> tones_;
-  double queueEnd_ = 0;
-  std::deque<double> queuedEnds_;  // end times of the tones still queued
+  ToneSchedule schedule_{[this] { return elapsed_; }};
+  int polls_ = 0;
+  int waitingPolls_ = 0;
 };
 
 }  // namespace knoopspel

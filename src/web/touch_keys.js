@@ -175,9 +175,11 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // The audio may start at a mouse's press and at the end of a touch,
+    // where the browser takes the page's first step as the player's.
     onPointerDown: function(event) {
       var touch = TouchPage;
-      KnoopspelPage.startAudio();
+      if (event.pointerType === 'mouse') KnoopspelPage.startAudio();
       var onStrip = touch.strip && touch.strip.contains(event.target);
       // A second finger makes it a gesture.
       touch.tap = null;
@@ -185,7 +187,6 @@ mergeInto(LibraryManager.library, {
       touch.tap = { id: event.pointerId, x: event.clientX, y: event.clientY };
     },
 
-    // A touch's first chance to start the audio is its end.
     onPointerUp: function(event) {
       var touch = TouchPage, tap = touch.tap;
       KnoopspelPage.startAudio();

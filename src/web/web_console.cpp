@@ -59,6 +59,7 @@ void WebConsole::Present() {
   presented_ = screen_;
   presentedVersion_ = screen_.Version();
   blinks_ = ScreenBlinks(presented_);
+  cursorBlinks_ = presented_.CursorVisible();
   Draw(BlinkPhaseAt(Now()));
   Publish();
   if (changedRows != 0) knoopspel_rows_presented(changedRows);
@@ -161,56 +162,37 @@ void WebConsole::Press(Key key) {
   if (!ended_) AddKey(key);
 }
 
-// Nothing the caller can see changes before a key comes, a blinking cell
-// turns, or (when it reads the clock) the clock's next tick, so an empty
-// poll that may wait sleeps until the first of these.
-void WebConsole::GatherKeys(PollWait wait) {
-  if (wait == PollWait::Never || HasKeys()) return;
+void WebConsole::GatherKeys(double longestWait) {
+  if (longestWait <= 0) return;
+  const double end = longestWait == UntilKey ? UntilKey : Now() + longestWait;
+  while (!HasKeys() && Now() < end) WaitUntil(end, true);
+}
+
+void WebConsole::WaitUntil(double until, bool wakeOnKey) {
   const double now = Now();
-  double until = wait == PollWait::UntilKeyOrReading ? now + ticks::UntilNextReading(knoopspel_clock()) : -1;
-  if (blinks_) {
-    const double blinkChange = NextBlinkChange(now);
-    if (until < 0 || blinkChange < until) until = blinkChange;
-  }
-  knoopspel_wait(until < 0 ? -1 : std::max(0.0, (until - now) * 1000.0), 1);
+  if (blinks_) until = std::min(until, cursorBlinks_ ? NextBlinkChange(now) : NextTextBlinkChange(now));
+  // Whole milliseconds, rounded up: a timer the browser cuts short to the
+  // millisecond would wake just before the moment waited for.
+  knoopspel_wait(until == UntilKey ? -1 : std::ceil(std::max(0.0, until - now) * 1000), wakeOnKey ? 1 : 0);
   RedrawIfBlinked();
 }
 
 void WebConsole::PauseUntil(double until) {
-  for (double now = Now(); now < until; now = Now()) {
-    double next = until;
-    if (blinks_) next = std::min(next, NextBlinkChange(now));
-    knoopspel_wait(std::max(0.0, (next - now) * 1000.0), 0);
-    RedrawIfBlinked();
-  }
+  while (Now() < until) WaitUntil(until, false);
 }
 
 // Keys typed meanwhile go into the keyboard buffer, in order.
 void WebConsole::Sleep(double seconds) { PauseUntil(Now() + seconds); }
 
 void WebConsole::QueueTone(double frequency, double ticks) {
-  auto forgetFinished = [&](double now) {
-    while (!queuedEnds_.empty() && queuedEnds_.front() <= now) queuedEnds_.pop_front();
-  };
-  forgetFinished(Now());
-  while (queuedEnds_.size() >= ToneQueuePlaces) {
-    PauseUntil(queuedEnds_.front());
-    forgetFinished(Now());
-  }
-  const double now = Now();
-  const bool continues = queueEnd_ > now;
-  const double start = continues ? queueEnd_ : now;
-  queueEnd_ = start + ticks / ticks::PerSecond;
-  queuedEnds_.push_back(queueEnd_);
-  if (!options_.silent) knoopspel_tone(frequency, start * 1000.0, queueEnd_ * 1000.0, continues ? 1 : 0);
+  PauseUntil(schedule_.RoomAt());
+  const ToneSchedule::Placed placed = schedule_.Add(ticks / ticks::PerSecond);
+  if (!options_.silent) knoopspel_tone(frequency, placed.start * 1000.0, placed.end * 1000.0, placed.follows ? 1 : 0);
 }
 
-void WebConsole::WaitForTones() {
-  PauseUntil(queueEnd_);
-  queuedEnds_.clear();
-}
+void WebConsole::WaitForTones() { PauseUntil(schedule_.EndsAt()); }
 
-double WebConsole::ReadClock() { return ticks::ClockReading(knoopspel_clock()); }
+double WebConsole::TimeOfDay() { return knoopspel_clock(); }
 
 void WebConsole::AwaitRestart() {
   ended_ = true;

@@ -5,11 +5,11 @@
 // Every wait yields to the browser (Asyncify), so the screens' blocking
 // loops run unchanged.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/tone_schedule.h"
 #include "render/text_mode_image.h"
 
 namespace knoopspel {
@@ -45,11 +45,11 @@ class WebConsole : public Console {
 
  protected:
   void Present() override;
-  // Only a poll that follows an empty one waits (until a key comes, at most
-  // IdleWaitMs), so reading away the waiting keys returns at once while a
-  // waiting loop leaves the browser alone between its looks.
-  void GatherKeys(PollWait wait) override;
-  double ReadClock() override;
+  // Nothing the caller can see changes before a key comes, a blinking cell
+  // turns, or `longestWait` has passed, so an empty poll that may wait
+  // yields to the browser until the first of these.
+  void GatherKeys(double longestWait) override;
+  double TimeOfDay() override;
   void QueueTone(double frequency, double ticks) override;
   void WaitForTones() override;
   void Sleep(double seconds) override;
@@ -60,6 +60,9 @@ class WebConsole : public Console {
   // Waits until `until` (page seconds), redrawing at every blink change;
   // keys typed meanwhile go into the keyboard buffer.
   void PauseUntil(double until);
+  // Yields to the browser until `until` (page seconds, UntilKey: no end),
+  // or sooner for a blink that is on the screen, or for a key with `wakeOnKey`.
+  void WaitUntil(double until, bool wakeOnKey);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
   // Draws the cells that look different from the canvas's picture and puts
@@ -75,13 +78,13 @@ class WebConsole : public Console {
   CellScreen drawn_;  // the cells and the phase the canvas shows
   BlinkPhase drawnPhase_;
   bool blinks_ = false;
+  bool cursorBlinks_ = false;          // the cursor is shown, so its faster rhythm counts
   std::vector<std::uint32_t> pixels_;  // the canvas's picture
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put
   std::vector<std::uint8_t> wholeForTests_;
   std::string rowText_;
-  double queueEnd_ = 0;            // page seconds at which the last queued tone ends
-  std::deque<double> queuedEnds_;  // end times of the tones still queued
+  ToneSchedule schedule_{Now};  // in page seconds
 };
 
 }  // namespace knoopspel

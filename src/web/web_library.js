@@ -9,13 +9,21 @@ mergeInto(LibraryManager.library, {
     ImageHeight: 400,
     ToneGain: 7500 / 32768,  // the synthesiser's peak, about 23 % of full scale
     RampSeconds: 66 / 44100,
-    AudioLead: 0.03,        // seconds between scheduling a run and its first sound
+    AudioLead: 0.03,        // seconds a tone is heard after it is handed, besides the output's latency
+    AudioRest: 50,          // ms after the last tone's end at which the audio is suspended
+    StampTries: 10,         // milliseconds a tone waits at most for the audio's output stamp
     wakeUp: null,
+    whenShown: null,        // a wait that ended while the page was hidden
     restartWanted: false,
     ended: false,
     options: { mono: false, silent: false },
     audio: null,
     run: null,              // the oscillator run now scheduled
+    resting: null,          // the timer that suspends the audio once no tone is left
+    audioUntil: 0,          // perf ms at which the last tone handed to the audio ends
+    pending: [],            // tones handed, not yet scheduled on the audio
+    resumedAt: 0,           // perf ms at which the audio was last asked to run
+    suspended: false,       // asked to suspend (it may still be running a moment)
     test: null,
 
     setUp: function() {
@@ -51,18 +59,51 @@ mergeInto(LibraryManager.library, {
       };
       window.knoopspelTest = page.test;
       window.addEventListener('keydown', page.onKeyDown, true);
+      document.addEventListener('visibilitychange', page.onVisibilityChange);
       TouchPage.setUp();
     },
 
+    // While the page is hidden the game stands still, as a program does that
+    // a terminal has stopped: a wait that ends then is held until the page
+    // is shown again, so the game clock counts no time the player could not
+    // see (and gains no second for each late wake-up of a throttled tab).
+    onVisibilityChange: function() {
+      var page = KnoopspelPage;
+      if (document.hidden || !page.whenShown) return;
+      var held = page.whenShown;
+      page.whenShown = null;
+      held();
+    },
+
+    // The first key or click allows the audio; from then on it runs only
+    // while tones are queued.
     startAudio: function() {
       var page = KnoopspelPage;
-      if (page.options.silent) return;
+      if (page.options.silent || page.audio) return;
       try {
-        if (!page.audio) page.audio = new (window.AudioContext || window.webkitAudioContext)();
-        if (page.audio.state === 'suspended') page.audio.resume();
+        page.audio = new (window.AudioContext || window.webkitAudioContext)();
       } catch (problem) {
         page.audio = null;
+        return;
       }
+      page.restAfter(performance.now());
+    },
+
+    // Suspends the audio once the tones handed so far, the last ending at
+    // perf time `end` (ms), have sounded, unless more come meanwhile.
+    restAfter: function(end) {
+      var page = KnoopspelPage;
+      page.audioUntil = Math.max(page.audioUntil, end);
+      if (page.resting !== null) clearTimeout(page.resting);
+      var heardUntil = page.audioUntil + (page.AudioLead + page.outputLatency()) * 1000;
+      var delay = heardUntil + page.AudioRest - performance.now();
+      page.resting = setTimeout(function() {
+        page.resting = null;
+        if (performance.now() < page.audioUntil || page.pending.length || page.suspended) return;
+        page.run = null;
+        page.suspended = true;
+        page.audio.suspend();
+      }, Math.ceil(Math.max(delay, 0)));
     },
 
     // The one way for a key into the game, for the keyboard and for
@@ -112,17 +153,77 @@ mergeInto(LibraryManager.library, {
 
     // Plays one tone from perf time `start` to `end` (ms); `continues` when
     // it follows the tone before it without a gap, so the run's wave and its
-    // schedule carry on from that tone.
+    // schedule carry on from that tone. A suspended audio is resumed first,
+    // and each tone is scheduled once the audio can tell when it is heard,
+    // at the moment it would have had if the audio had run all along.
     tone: function(frequency, start, end, continues) {
       var page = KnoopspelPage;
       page.test.tonesHanded++;
-      page.test.tones.push([frequency, (end - start) / 1000 * 18.2065]);
+      page.test.tones.push([frequency, (end - start) / 1000 * 18.2065, start]);
       if (page.test.tones.length > 200) page.test.tones.shift();
       var audio = page.audio;
-      if (!audio || audio.state !== 'running') {
-        page.run = null;
+      if (!audio || audio.state === 'closed') return;
+      page.restAfter(end);
+      page.pending.push([frequency, start, end, continues]);
+      if (page.pending.length > 1) return;  // on its way already
+      if (audio.state === 'running' && !page.suspended) {
+        page.flush(page.StampTries);
         return;
       }
+      page.run = null;
+      page.suspended = false;
+      page.resumedAt = performance.now();
+      audio.resume().then(function() {
+        page.flush(page.StampTries);
+      }, function() {
+        page.pending = [];
+      });
+    },
+
+    // Schedules the pending tones, once the audio has paired its output with
+    // the page's clock since it last resumed; until then it looks again
+    // every millisecond, `tries` times at most.
+    flush: function(tries) {
+      var page = KnoopspelPage;
+      if (!page.outputStamp() && tries > 0) {
+        setTimeout(function() { page.flush(tries - 1); }, 1);
+        return;
+      }
+      var pending = page.pending;
+      page.pending = [];
+      for (var i = 0; i < pending.length; ++i) page.play.apply(null, pending[i]);
+    },
+
+    // The audio's latest pairing of a moment of its output with the page's
+    // clock, or null when it has none since it last resumed.
+    outputStamp: function() {
+      var page = KnoopspelPage;
+      var stamp = page.audio.getOutputTimestamp ? page.audio.getOutputTimestamp() : null;
+      var fresh = stamp && stamp.performanceTime > 0 && stamp.performanceTime >= page.resumedAt &&
+                  stamp.performanceTime <= performance.now();
+      return fresh ? stamp : null;
+    },
+
+    // The audio time that is heard at perf time `ms`, from the output's
+    // stamp (the audio's current time moves in steps of several
+    // milliseconds), else from its current time and what it says it renders
+    // ahead.
+    audioTimeAt: function(ms) {
+      var page = KnoopspelPage;
+      var stamp = page.outputStamp();
+      if (stamp) return stamp.contextTime + (ms - stamp.performanceTime) / 1000;
+      return page.audio.currentTime - page.outputLatency() + (ms - performance.now()) / 1000;
+    },
+
+    outputLatency: function() {
+      var audio = KnoopspelPage.audio;
+      return (audio.baseLatency || 0) + (audio.outputLatency || 0);
+    },
+
+    // Schedules a tone on the running audio.
+    play: function(frequency, start, end, continues) {
+      var page = KnoopspelPage;
+      var audio = page.audio;
       var run = page.run;
       if (!continues || !run) {
         var oscillator = audio.createOscillator();
@@ -131,9 +232,11 @@ mergeInto(LibraryManager.library, {
         gain.gain.setValueAtTime(0, 0);
         oscillator.connect(gain);
         gain.connect(audio.destination);
+        // Each tone is heard the same time after it was handed, whether the
+        // audio ran or had to resume first.
         run = page.run = {
           oscillator: oscillator, gain: gain, audible: false, end: 0,
-          offset: audio.currentTime + page.AudioLead - start / 1000
+          offset: page.audioTimeAt(0) + page.AudioLead + page.outputLatency()
         };
         oscillator.start(start / 1000 + run.offset);
       }
@@ -225,11 +328,17 @@ mergeInto(LibraryManager.library, {
         done = true;
         page.test.waitingForKey = false;
         if (page.wakeUp === finish) page.wakeUp = null;
+        if (page.whenShown === finish) page.whenShown = null;
         if (timer !== null) clearTimeout(timer);
         wakeUp();
       };
+      var timeUp = function() {
+        timer = null;
+        if (document.hidden) page.whenShown = finish;
+        else finish();
+      };
       // A negative time waits for a key alone.
-      var timer = ms >= 0 ? setTimeout(finish, ms) : null;
+      var timer = ms >= 0 ? setTimeout(timeUp, ms) : null;
       if (wakeOnKey) {
         page.wakeUp = finish;
         page.test.waitingForKey = true;

@@ -68,17 +68,17 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   // A desktop's compositor stays on while the game runs.
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
+  videoClosed_.emplace([this] { sdl_->QuitSubSystem(SDL_INIT_VIDEO); });
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
   const int scale = OpeningScale(sdl, imageHeight);
   window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * scale,
                              imageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) surface_ = sdl.GetWindowSurface(window_);
-  if (surface_ == nullptr || surface_->format->BytesPerPixel != 4) {
-    const std::string reason = surface_ == nullptr ? sdl.GetError() : "the display has no 32-bit pixels";
-    if (window_ != nullptr) sdl.DestroyWindow(window_);
-    sdl.QuitSubSystem(SDL_INIT_VIDEO);
-    throw WindowUnavailable("cannot open a window: %s", reason);
-  }
+  if (window_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
+  windowDestroyed_.emplace([this] { sdl_->DestroyWindow(window_); });
+  surface_ = sdl.GetWindowSurface(window_);
+  if (surface_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
+  if (surface_->format->BytesPerPixel != 4)
+    throw WindowUnavailable("cannot open a window: %s", "the display has no 32-bit pixels");
   sdl.SetWindowMinimumSize(window_, ImageWidth / 4, ImageHeight / 4);
   const std::vector<std::uint32_t> icon = IconImage(IconSmall);
   if (SDL_Surface* iconSurface = sdl.CreateRGBSurfaceWithFormatFrom(
@@ -89,13 +89,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   sdl.StartTextInput();
   DrawAll();
   // Only now: the audio starts in the background while the window is used.
-  speaker_ = openSpeaker();
-}
-
-WindowConsole::~WindowConsole() {
-  speaker_.reset();
-  sdl_->DestroyWindow(window_);
-  sdl_->QuitSubSystem(SDL_INIT_VIDEO);
+  OpenSpeaker(openSpeaker);
 }
 
 double WindowConsole::Since() const { return MonotonicSeconds() - startedAt_; }
@@ -278,50 +272,19 @@ int WindowConsole::UntilBlinkChange(int limit) const {
   if (!blinks_ || hidden_) return limit;
   const double now = Since();
   const double change = cursorBlinks_ ? NextBlinkChange(now) : NextTextBlinkChange(now);
-  const int ms = static_cast<int>(std::ceil((change - now) * 1000));
-  return std::clamp(ms, 1, limit);
+  const int ms = std::max(1, static_cast<int>(std::ceil((change - now) * 1000)));
+  return limit < 0 ? ms : std::min(ms, limit);
 }
 
-// Nothing the caller can see changes before a key comes, a blinking cell
-// turns, or (when it reads the clock) the clock's next tick, so an empty
-// poll that may wait sleeps until the first of these.
-void WindowConsole::GatherKeys(PollWait wait) {
+void WindowConsole::TakeInput() {
   PumpEvents(0);
-  if (wait != PollWait::Never) {
-    const double tickEnd =
-        wait == PollWait::UntilKeyOrReading ? MonotonicSeconds() + ticks::UntilNextReading(LocalTimeOfDay()) : -1;
-    while (!HasKeys()) {
-      int limit = -1;  // for ever
-      if (tickEnd >= 0) {
-        const double left = tickEnd - MonotonicSeconds();
-        if (left <= 0) break;
-        limit = std::max(1, static_cast<int>(std::ceil(left * 1000)));
-      }
-      if (blinks_ && !hidden_) limit = UntilBlinkChange(limit < 0 ? INT_MAX : limit);
-      PumpEvents(limit);
-      Refresh();
-      if (tickEnd < 0 && blinks_ && !hidden_) break;  // a blink turned: let the caller look
-    }
-  }
   Refresh();
 }
 
-// Keys typed meanwhile stay queued, in order, for the screen; the blinking
-// goes on.
-void WindowConsole::Sleep(double seconds) {
-  const double end = MonotonicSeconds() + seconds;
-  for (double now = MonotonicSeconds(); now < end; now = MonotonicSeconds()) {
-    Refresh();
-    const int limit = std::max(1, static_cast<int>(std::ceil((end - now) * 1000)));
-    PumpEvents(UntilBlinkChange(limit));
-  }
+void WindowConsole::AwaitInput(double deadline) {
+  const int limit = MillisecondsUntil(deadline);
+  PumpEvents(UntilBlinkChange(deadline == UntilKey ? -1 : std::max(limit, 1)));
   Refresh();
 }
-
-void WindowConsole::QueueTone(double frequency, double ticks) { speaker_->Tone(frequency, ticks); }
-
-void WindowConsole::WaitForTones() { speaker_->Drain(); }
-
-double WindowConsole::ReadClock() { return ticks::ClockReading(LocalTimeOfDay()); }
 
 }  // namespace knoopspel

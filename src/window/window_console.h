@@ -10,15 +10,15 @@
 // on a display without a GPU (a software OpenGL) costs a tenth of a core.
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "console/real_time_console.h"
 #include "console/speaker.h"
+#include "console/undo.h"
 #include "render/text_mode_image.h"
 
 struct SDL_Window;
@@ -55,12 +55,10 @@ struct ImagePlace {
 // Centred either way.
 ImagePlace PlaceImage(int width, int height, bool crtAspect);
 
-class WindowConsole : public Console {
+class WindowConsole : public RealTimeConsole {
  public:
-  using SpeakerOpener = std::function<std::unique_ptr<Speaker>()>;
   // Opens the window (throws WindowUnavailable), then the speaker.
   WindowConsole(const WindowOptions& options, const SpeakerOpener& openSpeaker);
-  ~WindowConsole() override;
   WindowConsole(const WindowConsole&) = delete;
   WindowConsole& operator=(const WindowConsole&) = delete;
 
@@ -73,11 +71,11 @@ class WindowConsole : public Console {
 
  protected:
   void Present() override;
-  void GatherKeys(PollWait wait) override;
-  double ReadClock() override;
-  void QueueTone(double frequency, double ticks) override;
-  void WaitForTones() override;
-  void Sleep(double seconds) override;
+  // The events waiting, and the screen drawn as they leave it.
+  void TakeInput() override;
+  // Nothing the caller can see changes before an event comes or a blinking
+  // cell turns: waits for the first of these, or `deadline`, and draws.
+  void AwaitInput(double deadline) override;
 
  private:
   // Draws what changed: cells, the blink phase, the window's size.
@@ -96,19 +94,21 @@ class WindowConsole : public Console {
   // True when any came.
   bool PumpEvents(int timeoutMs);
   void Handle(const SDL_Event& event);
-  // Milliseconds until the blink phase next changes, or `limit`.
+  // Milliseconds until the blink phase next changes, or `limit` (-1: none).
   int UntilBlinkChange(int limit) const;
   double Since() const;
 
   const SdlVideo* sdl_ = nullptr;
   bool monochrome_;
   bool crtAspect_;
+  // In the order of construction; each Undo puts back what its step did.
+  std::optional<Undo> videoClosed_;
   SDL_Window* window_ = nullptr;
+  std::optional<Undo> windowDestroyed_;
   SDL_Surface* surface_ = nullptr;
   ImagePlace place_{};
   std::vector<int> sourceX_, sourceY_;  // the image's pixel for each window pixel of the place
   std::vector<std::pair<std::uint32_t, std::uint32_t>> nativeColours_;
-  std::unique_ptr<Speaker> speaker_;
   std::array<std::pair<int, int>, CellScreen::Rows> changedColumns_{};
 
   std::vector<std::uint32_t> pixels_;

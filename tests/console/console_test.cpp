@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/keys.h"
 #include "support/key_text.h"
@@ -95,17 +96,20 @@ TEST(KeyBuffer, HoldsTheLastFifteenKeys) {
 class PollRecorder : public Console {
  public:
   // One letter per poll: n must not wait, w may wait for a key, t for a key
-  // or the clock's next reading.
+  // or a time (the longest wait of each t in `timedWaits`).
   std::string mayWait;
+  std::vector<double> timedWaits;
   std::string keys;  // keys to hand out, one per poll, ' ' for none
+  double timeOfDay = 0;
 
   bool IsMonochrome() const override { return false; }
 
  protected:
   void Present() override {}
-  double ReadClock() override { return 0; }
-  void GatherKeys(PollWait wait) override {
-    mayWait += wait == PollWait::Never ? 'n' : wait == PollWait::UntilKey ? 'w' : 't';
+  double TimeOfDay() override { return timeOfDay; }
+  void GatherKeys(double longestWait) override {
+    mayWait += longestWait == 0 ? 'n' : longestWait == UntilKey ? 'w' : 't';
+    if (mayWait.back() == 't') timedWaits.push_back(longestWait);
     if (!keys.empty()) {
       if (keys[0] != ' ') AddKey(testing::CharKey(keys[0]));
       keys.erase(0, 1);
@@ -143,6 +147,30 @@ TEST(KeyPolls, AReadOfTheClockBoundsTheNextWait) {
   console.KeyWaiting();
   console.ReadKey();
   EXPECT_EQ(console.mayWait, "ntwnw");
+}
+
+// A caller that knows when its screen next changes with the clock says so,
+// and the next empty poll may sleep that long; a fresh look at the clock, or
+// any poll, forgets it.
+TEST(KeyPolls, WakeAtReadingBoundsTheNextWaitUntilTheNextLook) {
+  PollRecorder console;
+  console.timeOfDay = 100.01;
+  console.ReadKey();
+  console.Clock();
+  console.WakeAtReading(101.0);
+  console.ReadKey();
+  console.Clock();
+  console.WakeAtReading(101.0);
+  console.Clock();
+  console.ReadKey();
+  console.Clock();
+  console.WakeAtReading(101.0);
+  console.KeyWaiting();
+  console.ReadKey();
+  EXPECT_EQ(console.mayWait, "nttnw");
+  ASSERT_EQ(console.timedWaits.size(), 2u);
+  EXPECT_NEAR(console.timedWaits[0], 0.99, 0.001);
+  EXPECT_DOUBLE_EQ(console.timedWaits[1], ticks::UntilNextReading(100.01));
 }
 
 TEST(CheckTone, RejectsWhatNoSpeakerCanPlay) {
@@ -189,6 +217,39 @@ TEST(UntilNextReading, EndsJustAfterTheClocksReadingChanges) {
       EXPECT_EQ(ticks::ClockReading(woken), 0) << "past midnight the clock starts again";
     }
   }
+}
+
+struct UntilReadingCase {
+  const char* what;
+  double reading, timeOfDay, expected;
+};
+
+TEST(UntilReading, WaitsForAReadingAheadAndNotForOneBehindMidnightIncluded) {
+  const UntilReadingCase cases[] = {
+      {"ahead", 101.0, 100.25, 0.75},
+      {"now", 100.25, 100.25, 0},
+      {"behind", 100.0, 100.25, 0},
+      {"after midnight", 0.5, ticks::SecondsPerDay - 0.25, 0.75},
+      {"before midnight, seen after it", ticks::SecondsPerDay - 0.25, 0.5, 0},
+      {"a time of day past 24 hours", 101.0, ticks::SecondsPerDay + 100.25, 0.75},
+  };
+  for (const UntilReadingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double wait = ticks::UntilReading(c.reading, c.timeOfDay);
+    EXPECT_GE(wait, c.expected);
+    EXPECT_LE(wait, c.expected + 0.001) << "a little to spare, no more";
+  }
+}
+
+// The reading after a reading is what the clock shows one tick later, and
+// 0 after the last tick of the day.
+TEST(NextReading, IsTheClocksNextReading) {
+  for (const double timeOfDay : {0.0, 0.03, 3600.5, 12 * 3600.0 + 0.3, ticks::SecondsPerDay - 0.06}) {
+    SCOPED_TRACE(timeOfDay);
+    const double reading = ticks::ClockReading(timeOfDay);
+    EXPECT_EQ(ticks::NextReading(reading), ticks::ClockReading(timeOfDay + ticks::UntilNextReading(timeOfDay)));
+  }
+  EXPECT_EQ(ticks::NextReading(ticks::ClockReading(ticks::SecondsPerDay - 0.01)), 0);
 }
 
 }  // namespace

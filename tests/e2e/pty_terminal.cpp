@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include "console/cp437.h"
 
@@ -197,6 +200,21 @@ void PtyTerminal::Resize(int rows, int columns) {
 
 void PtyTerminal::Signal(int signalNumber) {
   if (kill(pid_, signalNumber) != 0) Fail("kill");
+}
+
+bool PtyTerminal::Stopped() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const auto end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+void PtyTerminal::WriteAsAnotherProgram(std::string_view bytes) {
+  if (write(slave_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Fail("write as another program");
+}
+
+void PtyTerminal::SetSettings(const termios& settings) {
+  if (tcsetattr(slave_, TCSANOW, &settings) != 0) Fail("tcsetattr");
 }
 
 bool PtyTerminal::ReadAvailable(int timeoutMs) {

@@ -71,6 +71,12 @@ class PtyTerminal {
   void Send(std::string_view bytes);
   void Resize(int rows, int columns);
   void Signal(int signalNumber);
+  // Whether the program is stopped (by SIGSTOP, say).
+  bool Stopped() const;
+  // What another program on the same terminal does: writes on its screen,
+  // changes its settings (as a shell does when its job stops).
+  void WriteAsAnotherProgram(std::string_view bytes);
+  void SetSettings(const termios& settings);
 
   // Reads what the program writes, waiting at most `timeout` for the first
   // bytes. True when anything arrived.

@@ -433,6 +433,27 @@ void EndFromTheMenu(PtyTerminal& terminal) {
   EXPECT_EQ(DescribeStatus(*status), "exited with 0");
 }
 
+// A stop from outside (kill -STOP, a debugger, a process manager) gives
+// the program no chance to give the terminal back. Meanwhile the shell puts
+// its own settings back and writes on the screen; on SIGCONT the program
+// takes the terminal again, as after Ctrl+Z: its settings, its screen.
+TEST(TerminalSignals, AStopFromOutsideThenContinueTakesTheTerminalBack) {
+  PtyTerminal terminal(Program());
+  GoTo(terminal, " ", ShowsMenu);
+  const termios programSettings = terminal.Settings();
+  terminal.Signal(SIGSTOP);
+  WAIT_FOR(terminal, terminal.Stopped());
+  terminal.SetSettings(terminal.SettingsAtStart());
+  terminal.WriteAsAnotherProgram("\x1b[H\x1b[2J\r\n[1]+  Stopped    knoopspel\r\nprompt$ ");
+  WAIT_FOR(terminal, terminal.RowText(3).find("prompt$") != std::string::npos);
+
+  terminal.Signal(SIGCONT);
+  WAIT_FOR(terminal, ShowsMenu(terminal) && terminal.RowText(3).find("prompt$") == std::string::npos);
+  EXPECT_EQ(SettingsDifference(programSettings, terminal.Settings()), "");
+  EndFromTheMenu(terminal);
+  ExpectTerminalRestored(terminal);
+}
+
 TEST(TerminalKeys, ASequenceSplitOverTwoWritesIsOneKey) {
   PtyTerminal terminal(Program());
   GoTo(terminal, " 2", ShowsInstructions);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/mono_display.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
-#include "shell/mono_display.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
 
@@ -41,7 +41,7 @@ class MessageWatchingConsole : public VirtualConsole {
 class AnswerFeedbackTest : public ::testing::TestWithParam<bool> {
  protected:
   AnswerFeedbackTest() : console_(10 * 3600.0, GetParam()), clock_(console_) {
-    MonoDisplay = Mono();
+    SetDisplayKind(console_);
     DrawGameFrame(console_);
     clock_.StartClock();
     console_.SetColour(box_.foreground, box_.background);

@@ -166,6 +166,49 @@ TEST_F(GameClockTest, TenHourGameCountsEverySecond) {
   EXPECT_EQ(ShownTime(), std::to_string(clock_.TotalTime));
 }
 
+struct SleepingCase {
+  const char* name;
+  double clockAtStart;
+  double seconds;
+};
+
+void PrintTo(const SleepingCase& c, std::ostream* os) { *os << c.name; }
+
+class SleepingPolls : public ::testing::TestWithParam<SleepingCase> {};
+
+// The answer field polls with ReadKey, which sleeps until the reading that
+// AdvanceClock names. It must count the same seconds at the same moments as
+// a loop that looks every millisecond, and wake about once a second.
+TEST_P(SleepingPolls, CountTheSecondsOfPollsThatNeverSleepAtTheSameMoments) {
+  const SleepingCase& c = GetParam();
+  VirtualConsole looking(c.clockAtStart), sleeping(c.clockAtStart);
+  GameClock lookingClock(looking), sleepingClock(sleeping);
+  looking.SetIdleLimit(c.seconds + 1);
+  sleeping.SetIdleLimit(c.seconds + 1);
+  lookingClock.StartClock();
+  sleepingClock.StartClock();
+  while (looking.Elapsed() < c.seconds) {
+    lookingClock.AdvanceClock();
+    looking.KeyWaiting();
+  }
+  while (sleeping.Elapsed() < c.seconds) {
+    sleepingClock.AdvanceClock();
+    sleeping.ReadKey();
+  }
+  EXPECT_EQ(sleepingClock.TotalTime, lookingClock.TotalTime);
+  ASSERT_EQ(sleeping.Tones().size(), looking.Tones().size());
+  for (std::size_t k = 0; k < sleeping.Tones().size(); ++k)
+    EXPECT_NEAR(sleeping.Tones()[k].queuedAt, looking.Tones()[k].queuedAt, 0.002) << "second " << k + 1;
+  EXPECT_LE(sleeping.WaitingPolls(), c.seconds + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SleepingPolls,
+                         ::testing::Values(SleepingCase{"Morning", 10 * 3600.0, 60},
+                                           SleepingCase{"BetweenTicks", 10 * 3600.0 + 0.03, 30},
+                                           SleepingCase{"AcrossMidnight", ticks::SecondsPerDay - 20.3, 40},
+                                           SleepingCase{"MidnightInTheFirstSecond", ticks::SecondsPerDay - 0.2, 5}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 // A game that reaches midnight: the clock is first left alone until shortly
 // before, then polled across it.
 class MidnightTest : public GameClockTest {

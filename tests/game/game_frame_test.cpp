@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/mono_display.h"
+#include "console/mono_display.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
 
@@ -66,7 +66,7 @@ class GameFrameTest : public ::testing::TestWithParam<bool> {
     console_.SetColour(14, 5);
     console_.ClearScreen();  // whatever was there before
     console_.WriteText("old");
-    MonoDisplay = Mono();
+    SetDisplayKind(console_);
     DrawGameFrame(console_);
   }
   VirtualConsole console_{10 * 3600.0, GetParam()};
@@ -133,7 +133,7 @@ TEST_P(GameFrameTest, EveryGameGetsTheSameFrame) {
   console_.SetColour(3, 2);
   console_.PositionCursor(20, 30, false);
   console_.WriteText("scribble");
-  MonoDisplay = Mono();
+  SetDisplayKind(console_);
   DrawGameFrame(console_);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)

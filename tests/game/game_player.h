@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "console/mono_display.h"
 #include "game/game_flow.h"
 #include "game/watched_console.h"
-#include "shell/mono_display.h"
 #include "support/key_text.h"
 #include "support/screen_text.h"
 #include "words/word_table.h"
@@ -76,7 +76,7 @@ class GamePlayer {
       views.push_back(Look());
       move(*this, views.back());
     };
-    MonoDisplay = console.IsMonochrome();
+    SetDisplayKind(console);
     PlayGame(console, words);
     console.onReadKey = nullptr;
   }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "console/mono_display.h"
 #include "screens/title_screen.h"
-#include "shell/mono_display.h"
 #include "support/key_text.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
@@ -145,7 +145,7 @@ TEST(MainMenuLooks, TheSameOnBothDisplays) {
   VirtualConsole colour(36000, false), mono(36000, true);
   for (VirtualConsole* console : {&colour, &mono}) {
     console->PressKey('9', 1.0);
-    MonoDisplay = console->IsMonochrome();
+    SetDisplayKind(*console);
     MainMenu(*console, words);
   }
   for (int row = 1; row <= 25; ++row)

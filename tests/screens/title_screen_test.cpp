@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "shell/mono_display.h"
+#include "console/mono_display.h"
 #include "support/key_text.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
@@ -59,7 +59,7 @@ class TitleScreen : public ::testing::TestWithParam<bool> {
 
 TEST_P(TitleScreen, MatchesTheTableRowByRow) {
   console_.PressKey('x', 1.0);
-  MonoDisplay = GetParam();
+  SetDisplayKind(console_);
   ShowTitle(console_);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(RowUtf8(console_.Screen(), row), ExpectedTitle[row - 1]) << "row " << row;
@@ -67,7 +67,7 @@ TEST_P(TitleScreen, MatchesTheTableRowByRow) {
 
 TEST_P(TitleScreen, ColoursOfShadeRowsAndBox) {
   console_.PressKey('x', 1.0);
-  MonoDisplay = GetParam();
+  SetDisplayKind(console_);
   ShowTitle(console_);
   const CellScreen& screen = console_.Screen();
   const int shadeColours[][2] = {{2, 10}, {3, 11}, {4, 12}, {21, 13}, {22, 14}, {23, 15}};

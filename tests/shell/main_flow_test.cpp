@@ -13,11 +13,11 @@ using testing::RowHasColours;
 using testing::RowUtf8;
 
 TEST(InitScreen, ClearsDropsTypedKeysAndReportsTheDisplay) {
-  for (bool mono : {false, true}) {
+  // Each display unlike the one before, so that each run must set it.
+  for (bool mono : {true, false, true}) {
     VirtualConsole console(36000, mono);
     console.WriteText("junk");
     console.PressKey('a', 0.0);
-    MonoDisplay = !mono;
     InitScreen(console);
     EXPECT_EQ(MonoDisplay, mono);
     EXPECT_EQ(console.PendingKeys(), 0u);

@@ -20,6 +20,32 @@ TEST(VirtualConsole, KeysArriveAtTheirTimeAndInOrder) {
   EXPECT_NEAR(console.Elapsed(), 0.5, 0.002);
 }
 
+// Where a real console would sleep, the virtual clock moves on at once: to
+// the next scripted key, or to the end of the wait the poll was allowed.
+TEST(VirtualConsole, AWaitingPollGoesOnToTheNextKeyOrItsDeadline) {
+  VirtualConsole console;
+  console.PressKey('a', 30.0);
+  EXPECT_TRUE(console.ReadKey().IsNone()) << "a poll after one that found a key never waits";
+  EXPECT_NEAR(console.Elapsed(), VirtualConsole::PollStep, 1e-12);
+  EXPECT_EQ(console.ReadKey(), Key::Character('a'));
+  EXPECT_DOUBLE_EQ(console.Elapsed(), 30.0);
+
+  console.PressKey('b', 40.0);
+  console.ReadKey();
+  double wakeReading = console.Clock();
+  for (int tick = 0; tick < 36; ++tick) wakeReading = ticks::NextReading(wakeReading);  // about 2 s on
+  console.WakeAtReading(wakeReading);
+  const double before = console.Elapsed();
+  EXPECT_TRUE(console.ReadKey().IsNone());
+  EXPECT_NEAR(console.Elapsed() - before, 36 / ticks::PerSecond, 1 / ticks::PerSecond) << "woken by the clock";
+  EXPECT_EQ(console.Clock(), wakeReading);
+  EXPECT_TRUE(console.ReadKey().IsNone()) << "the look at the clock bounds this wait to the next tick";
+  EXPECT_EQ(console.ReadKey(), Key::Character('b'));
+  EXPECT_DOUBLE_EQ(console.Elapsed(), 40.0);
+  EXPECT_EQ(console.WaitingPolls(), 4);
+  EXPECT_EQ(console.Polls(), 6);
+}
+
 TEST(VirtualConsole, ClockMovesInTicksAndWrapsAtMidnight) {
   VirtualConsole console(86399.9);
   const double first = console.Clock();

@@ -122,7 +122,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
     state: window.knoopspelTest.audioState(), tones: window.knoopspelTest.tones,
     sounded: window.knoopspelTest.tonesSounded,
   }));
-  assert.equal(audio.state, 'running');
+  assert.notEqual(audio.state, 'none');
   assert.equal(audio.tones.filter(([f, t]) => f === 250 && Math.abs(t - 0.2) < 1e-6).length >= 50, true);
   assert.equal(audio.sounded > 50, true);
 
@@ -214,12 +214,12 @@ test('the game clock keeps real time through a page that could not run', { timeo
   await page.close();
 });
 
-test('the first key starts the audio; the menu beeps at 100 Hz for 2 ticks', async () => {
+test('the first key allows the audio; the menu beeps at 100 Hz for 2 ticks', async () => {
   const page = await openTitle(browser, server);
-  assert.notEqual(await page.evaluate(() => window.knoopspelTest.audioState()), 'running');
+  assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'none');
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
-  assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'running');
+  assert.notEqual(await page.evaluate(() => window.knoopspelTest.audioState()), 'none');
   await press(page, 'x');
   await waitFor(page, () => window.knoopspelTest.tonesSounded >= 1, null, 'the beep');
   assert.deepEqual((await page.evaluate(() => window.knoopspelTest.tones)).map(([f, t]) => [f, Math.round(t * 1e6) / 1e6]),
@@ -309,6 +309,14 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   await waitForField(page, 1);
   const answer = commonPart((await screen(page)).rows, words);
   await page.keyboard.type(answer);
+  // Enter a quarter of a second after a second on the clock: its click has
+  // been heard, and the next one comes well after the tune, not a few
+  // milliseconds after its end.
+  const shown = elapsedTime((await screen(page)).rows);
+  await waitFor(page, (t) => Number(window.knoopspelTest.rows[20].slice(70, 76).trim()) > t, shown,
+                'a second on the clock', { during: true });
+  await waitFor(page, () => performance.now() - window.knoopspelTest.presentedAt > 250, null,
+                'a quarter of a second after it', { during: true });
   await page.evaluate(() => { window.recorded.blocks = []; });
   await press(page, 'Enter');
   await waitForRow(page, 19, /GOED!/, { during: true });

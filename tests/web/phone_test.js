@@ -150,10 +150,13 @@ test('a whole game on a phone: taps, the strip and the phone\'s keyboard as Andr
   const { context, page, cdp } = await openPhone(Portrait);
   const words = await wordTable(page);
   const audio = () => page.evaluate(() => window.knoopspelTest.audioState());
-  assert.notEqual(await audio(), 'running');
+  assert.equal(await audio(), 'none');
   await tapRow(page, 20);
   await waitForRow(page, 16, /Maak Uw keuze/);
-  assert.equal(await audio(), 'running', 'the first tap starts the sound');
+  assert.notEqual(await audio(), 'none', 'the first tap allows the sound');
+  // A key the menu does not know beeps, and the beep is heard.
+  await tapStrip(page, 'F1');
+  await waitFor(page, () => window.knoopspelTest.tonesSounded >= 1, null, 'the beep');
   // Closer to "1." than to "2.", a little below the line's middle.
   await tapRow(page, 12, 0.4);
   await openKeyboard(page);

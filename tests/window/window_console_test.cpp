@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "console/colours.h"
 #include "console/keys.h"
@@ -43,10 +44,15 @@ struct CountingSpeaker : Speaker {
   int& tones;
 };
 
+// A function of the SDL that the window console has loaded.
+template <typename Function>
+Function* SdlFunction(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD), name));
+}
+
 // Events put into SDL's queue as the display would.
 int PushEvent(SDL_Event& event) {
-  static auto* push = reinterpret_cast<decltype(&SDL_PushEvent)>(
-      dlsym(dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD), "SDL_PushEvent"));
+  static auto* push = SdlFunction<decltype(SDL_PushEvent)>("SDL_PushEvent");
   return push(&event);
 }
 void PushKey(SDL_Keycode key, Uint16 modifiers = 0) {
@@ -169,6 +175,19 @@ TEST(WindowUnavailable, WhenNoVideoDriverWorks) {
                              }),
                WindowUnavailable);
   EXPECT_FALSE(speakerOpened);
+  unsetenv("SDL_VIDEODRIVER");
+}
+
+// The speaker opens last; when it cannot, the window and SDL's video that
+// the steps before opened are closed again.
+TEST(WindowUnavailable, ASpeakerThatCannotOpenLeavesNoWindowOpen) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_THROW(
+      WindowConsole(WindowOptions{}, []() -> std::unique_ptr<Speaker> { throw std::runtime_error("no sound"); }),
+      std::runtime_error);
+  static auto* wasInit = SdlFunction<decltype(SDL_WasInit)>("SDL_WasInit");
+  ASSERT_NE(wasInit, nullptr);
+  EXPECT_EQ(wasInit(SDL_INIT_VIDEO), 0u) << "SDL's video is still open";
   unsetenv("SDL_VIDEODRIVER");
 }
 

@@ -301,12 +301,13 @@ std::vector<CellScreen> VirtualScreens(const std::string& keys) {
   double at = 1.0;
   for (const char key : keys) console.PressKey(key, at += 1.0);
   console.PressKey('9', at += 1.0);
+  // The screen shown at 1.5 s, 2.5 s and so on: the one presented last
+  // before the present that comes after that moment.
   double next = 1.5;
+  CellScreen shown;
   console.onPresent = [&](const CellScreen& screen) {
-    if (console.Elapsed() >= next) {
-      screens.push_back(screen);
-      next += 1.0;
-    }
+    for (; console.Elapsed() >= next; next += 1.0) screens.push_back(shown);
+    shown = screen;
   };
   RunProgram(console);
   return screens;

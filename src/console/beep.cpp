@@ -1,4 +1,4 @@
-#include "shell/beep.h"
+#include "console/beep.h"
 
 namespace knoopspel {
 

@@ -1,0 +1,177 @@
+// The page's clock and its audio in time: a hidden tab's game stands still,
+// and the audio runs only around its tones. Run by tests/web/run.
+'use strict';
+const assert = require('node:assert/strict');
+const { test, before, after } = require('node:test');
+const { startServer, launch, waitForRow, waitFor, commonPart, waitForField, press } = require('./page.js');
+
+let server, browser;
+before(async () => { [server, browser] = await Promise.all([startServer(), launch()]); });
+after(async () => { await browser?.close(); server?.close(); });
+
+// A tab the test can hide, as the browser does when the player switches to
+// another: document.hidden and a visibilitychange event, and timers that a
+// hidden tab runs late, all of them together at the next of its rare
+// wake-ups (a real browser wakes such a tab once a minute; here every 1.5 s).
+function hideableTab() {
+  const wakeEvery = 1500;
+  window.tab = {
+    hidden: false,
+    changedAt: 0,
+    // The wake-ups the tab has gone through since it was hidden.
+    wakeUpsSinceHidden: () => Math.floor(performance.now() / wakeEvery) - Math.floor(window.tab.changedAt / wakeEvery),
+  };
+  Object.defineProperty(document, 'hidden', { get: () => window.tab.hidden });
+  Object.defineProperty(document, 'visibilityState', { get: () => (window.tab.hidden ? 'hidden' : 'visible') });
+  const setTimeoutAsItWas = window.setTimeout;
+  window.setTimeout = function (callback, delay, ...rest) {
+    if (!window.tab.hidden) return setTimeoutAsItWas(callback, delay, ...rest);
+    const due = performance.now() + (Number(delay) || 0);
+    const wakeUp = Math.ceil(due / wakeEvery) * wakeEvery;
+    return setTimeoutAsItWas(callback, wakeUp - performance.now(), ...rest);
+  };
+  window.showTab = (hidden) => {
+    window.tab.hidden = hidden;
+    window.tab.changedAt = performance.now();
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+// Every change of the time on row 21, with the moment it was presented.
+function watchClock() {
+  const hook = window.knoopspelTest;
+  let shown = hook.rows[20];
+  window.clockSteps = [];
+  setInterval(() => {
+    if (hook.rows[20] === shown) return;
+    shown = hook.rows[20];
+    window.clockSteps.push([hook.presentedAt, Number(shown.slice(70, 76).trim())]);
+  }, 2);
+}
+
+async function openHideable(query) {
+  const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
+  await page.addInitScript(hideableTab);
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  return page;
+}
+
+const words = async (page) =>
+  (await page.evaluate(() => window.knoopspelTest.words)).trim().split('\n').map((l) => l.split('\t'));
+
+// Where the game waits with its clock running: the answer field, and the
+// pause after a right answer (its 2.5 s of " GOED! ").
+const places = {
+  'the answer field': async () => {},
+  'the pause after a right answer': async (page) => {
+    await page.keyboard.type(commonPart(await page.evaluate(() => window.knoopspelTest.rows), await words(page)));
+    await press(page, 'Enter');
+    await waitForRow(page, 19, /GOED!/, { during: true });
+  },
+};
+
+for (const [place, goThere] of Object.entries(places)) {
+  test(`a hidden page's clock stands still in ${place}, and goes on when shown`, { timeout: 60000 }, async () => {
+    const page = await openHideable('?silent');
+    await press(page, 'Space');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+    await press(page, '1');
+    await waitForField(page, 1);
+    await page.evaluate(watchClock);
+    await waitFor(page, () => window.clockSteps.length >= 1, null, 'a second on the clock', { during: true });
+    await goThere(page);
+
+    const shownBefore = await page.evaluate(() => {
+      window.showTab(true);
+      return Number(window.knoopspelTest.rows[20].slice(70, 76).trim());
+    });
+    await waitFor(page, () => window.tab.wakeUpsSinceHidden() >= 3, null, 'three wake-ups of the hidden tab',
+                  { during: true, timeout: 15000 });
+    const hiddenAt = await page.evaluate(() => window.tab.changedAt);
+    const shownAt = await page.evaluate(() => {
+      window.showTab(false);
+      return window.tab.changedAt;
+    });
+    await waitFor(page, (t) => window.clockSteps.filter(([at]) => at > t).length >= 3, shownAt,
+                  'three seconds on the clock after the page is shown', { during: true, timeout: 10000 });
+
+    const steps = await page.evaluate(() => window.clockSteps);
+    const whileHidden = steps.filter(([at]) => at > hiddenAt && at <= shownAt);
+    assert.deepEqual(whileHidden, [], 'the clock moved while the page was hidden');
+    // As after any time nobody looked: the first look adds one second, and
+    // the clock goes on a second at a time.
+    const afterwards = steps.filter(([at]) => at > shownAt).slice(0, 3);
+    assert.deepEqual(afterwards.map(([, time]) => time), [1, 2, 3].map((k) => shownBefore + k));
+    assert.equal(afterwards[0][0] - shownAt < 700, true, `the first second ${afterwards[0][0] - shownAt} ms after`);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+}
+
+// Listens in on the audio: each oscillator's start in audio time, and the
+// audio's pairing of its output with the page's clock, sampled for as long
+// as the audio runs on after that start.
+function watchAudio() {
+  window.runs = [];
+  const start = AudioScheduledSourceNode.prototype.start;
+  AudioScheduledSourceNode.prototype.start = function (when) {
+    window.runs.push({ when, context: this.context, stamp: null, open: true });
+    return start.call(this, when);
+  };
+  window.audioStates = {};
+  setInterval(() => {
+    for (const run of window.runs) {
+      if (run.context.state !== 'running') run.open = false;
+      const stamp = run.open ? run.context.getOutputTimestamp() : null;
+      if (stamp && stamp.performanceTime > 0) run.stamp = stamp;
+    }
+    const state = window.knoopspelTest.audioState();
+    window.audioStates[state] = (window.audioStates[state] || 0) + 1;
+  }, 5);
+}
+
+test('the audio runs only around the clock\'s clicks, and each is heard a fixed time after it was handed',
+     { timeout: 60000 }, async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(watchAudio);
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, '1');
+  await waitForField(page, 1);
+  await page.evaluate(() => { window.audioStates = {}; });
+  await waitFor(page, () => window.runs.filter((run) => run.stamp && !run.open).length >= 5, null,
+                'five clicks played', { during: true, timeout: 15000 });
+
+  const { runs, clicks, heard, states, latency } = await page.evaluate(() => {
+    const tones = window.knoopspelTest.tones;  // [frequency, ticks, handed at (perf ms)]
+    const clicks = tones.filter(([frequency]) => frequency === 250);
+    const done = window.runs.filter((run) => run.stamp && !run.open);
+    return {
+      runs: window.runs.length,
+      clicks: clicks.length,
+      heard: done.map((run) => {
+        const handed = clicks[window.runs.indexOf(run)][2];
+        return run.stamp.performanceTime + (run.when - run.stamp.contextTime) * 1000 - handed;
+      }),
+      states: window.audioStates,
+      latency: (window.runs[0].context.baseLatency + window.runs[0].context.outputLatency) * 1000,
+    };
+  });
+  assert.equal(runs, clicks, 'each click a run of its own');
+  // The audio rests between the clicks.
+  const running = states.running || 0;
+  const resting = states.suspended || 0;
+  assert.equal(resting > 3 * running, true, `the audio ran ${running} of ${running + resting} looks`);
+  // 30 ms after the tone is handed, plus what the output takes, whatever
+  // the audio was doing before.
+  for (const delay of heard) assert.equal(Math.abs(delay - (30 + latency)) <= 1, true, `heard after ${heard} ms`);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
