@@ -196,7 +196,7 @@ class Program {
 int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 
 // One cell as the display shows it: the glyph whose pixels match, or '?'.
-// The cursor's underline (its last two scan lines) is left out.
+// The cursor's underline (from CursorFirstLine down) is left out.
 char GlyphOf(const std::vector<std::uint32_t>& pixels, int stride, int scale, int left) {
   const std::uint32_t first = pixels[left];
   std::uint32_t second = first;

@@ -21,6 +21,11 @@ bool CursorDrawnAt(const CellScreen& screen, BlinkPhase phase, int row, int colu
   return screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row && CursorCellColumn(screen) == column;
 }
 
+// Whether any pixel of the cell's glyph is lit in `phase`.
+bool GlyphShown(const Cell& cell, BlinkPhase phase) {
+  return (!Blinks(cell) || phase.textShown) && !GlyphDrawsNothing(cell.glyph);
+}
+
 }  // namespace
 
 BlinkPhase BlinkPhaseAt(double seconds) {
@@ -72,12 +77,22 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
   }
 }
 
+bool GlyphDrawsNothing(std::uint8_t glyph) {
+  const std::uint8_t* lines = ConsoleFont[glyph];
+  return std::all_of(lines, lines + CellHeight, [](std::uint8_t line) { return line == 0; });
+}
+
 bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen& other, BlinkPhase otherPhase, int row,
                     int column) {
+  const bool cursor = CursorDrawnAt(screen, phase, row, column);
+  if (cursor != CursorDrawnAt(other, otherPhase, row, column)) return false;
   const Cell& cell = screen.At(row, column);
-  if (cell != other.At(row, column)) return false;
-  if (Blinks(cell) && phase.textShown != otherPhase.textShown) return false;
-  return CursorDrawnAt(screen, phase, row, column) == CursorDrawnAt(other, otherPhase, row, column);
+  const Cell& otherCell = other.At(row, column);
+  // The cursor's underline is drawn in the glyph's colour, so under it even a blank's foreground shows.
+  if (!cursor && !GlyphShown(cell, phase) && !GlyphShown(otherCell, otherPhase))
+    return cell.background == otherCell.background;
+  if (cell != otherCell) return false;
+  return !Blinks(cell) || phase.textShown == otherPhase.textShown;
 }
 
 void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels) {

@@ -22,9 +22,11 @@ inline constexpr int ImageWidth = CellScreen::Columns * CellWidth;  // 640
 inline constexpr int ImageHeight = CellScreen::Rows * CellHeight;   // 400
 inline constexpr std::size_t ImagePixels = std::size_t{ImageWidth} * ImageHeight;
 
-// The cursor is an underline on these scan lines of its cell, counted from 0 at the top.
-inline constexpr int CursorFirstLine = 14;
-inline constexpr int CursorLastLine = 15;
+// The cursor is an underline on these scan lines of its cell, counted from 0
+// at the top, as the PC's text mode sets it for 8 x 16 cells: the last line
+// stays free, so the cursor does not touch the row below.
+inline constexpr int CursorFirstLine = 13;
+inline constexpr int CursorLastLine = 14;
 
 // The standard text-mode palette, colours 0-15.
 inline constexpr std::array<std::uint32_t, 16> TextModePalette = {
@@ -78,11 +80,17 @@ void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, s
 void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,
                 std::uint32_t* pixels);
 
+// Whether a glyph of the console font has no pixel lit: a space, code 0 and
+// code 255. Such a cell shows its background alone.
+bool GlyphDrawsNothing(std::uint8_t glyph);
+
 // Whether RenderCell draws cell (row, column) of `screen` in `phase` just as
-// it draws that cell of `other` in `otherPhase`: the same cell, its glyph
-// shown or hidden alike, the cursor on it or off it alike. A front end that
-// keeps the image of `other` needs to draw again only the cells where this
-// is false (false does not promise that a pixel differs).
+// it draws that cell of `other` in `otherPhase`: the cursor on it or off it
+// alike, and either the same cell with its glyph shown or hidden alike, or
+// two cells that show only their background (a blank, a blinking glyph in
+// its hidden half) on the same background, whatever their foregrounds. A
+// front end that keeps the image of `other` needs to draw again only the
+// cells where this is false (false does not promise that a pixel differs).
 bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen& other, BlinkPhase otherPhase, int row,
                     int column);
 

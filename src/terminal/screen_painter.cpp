@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "render/text_mode_image.h"
 
 namespace knoopspel {
 
@@ -11,7 +12,7 @@ ScreenPainter::ScreenPainter(TerminalCapabilities capabilities, ColourSupport su
     : caps_(std::move(capabilities)), support_(support), utf8_(utf8) {}
 
 void ScreenPainter::Forget() {
-  shownValid_ = false;
+  contentsKnown_ = false;
   penKnown_ = false;
   cursorRow_ = cursorColumn_ = -1;
   cursorShown_ = -1;
@@ -64,36 +65,76 @@ void ScreenPainter::Clear(std::string& out) {
   cursorRow_ = cursorColumn_ = 0;
   // Where clearing fills with the colour in effect (or there are no
   // colours), the blank screen is known to be light grey on black.
-  shownValid_ = caps_.eraseUsesBackground || support_ == ColourSupport::Monochrome;
-  shown_.fill(Cell{});
+  if (caps_.eraseUsesBackground || support_ == ColourSupport::Monochrome)
+    damage_.Assume(CellScreen{}, SelfBlinkingDisplay);
+  else
+    damage_.Forget();
+}
+
+namespace {
+
+// A cell that shows no glyph on the terminal.
+bool ShowsBlank(const Cell& cell, const TerminalStyle& style) {
+  return style.invisible || GlyphDrawsNothing(cell.glyph);
+}
+
+}  // namespace
+
+bool ScreenPainter::PenFits(const Cell& cell, const TerminalStyle& style) const {
+  if (!penKnown_) return false;
+  const Pen pen = PenOf(style);
+  if (!ShowsBlank(cell, style)) return pen_ == pen;
+  // A blank shows only its background; reversed, that is the foreground.
+  return pen_.background == pen.background && pen_.reverse == pen.reverse &&
+         (!pen.reverse || (pen_.foreground == pen.foreground && pen_.bold == pen.bold));
+}
+
+void ScreenPainter::PaintCell(std::string& out, const Cell& cell, int terminalRow, int terminalColumn, int columns) {
+  const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
+  MoveTo(out, terminalRow, terminalColumn);
+  if (!PenFits(cell, style)) SetPen(out, PenOf(style));
+  out += ShowsBlank(cell, style) ? std::string(" ") : Glyph(cell.glyph);
+  // After the last column the cursor waits to wrap: its place is not known.
+  if (terminalColumn + 1 >= columns)
+    cursorRow_ = cursorColumn_ = -1;
+  else
+    ++cursorColumn_;
+}
+
+void ScreenPainter::BridgeGap(std::string& out, const CellScreen& screen, int row, int column, int top, int left,
+                              int columns) {
+  const int terminalRow = top + row - 1;
+  const int from = cursorColumn_ - left + 1;  // the screen's column under the cursor
+  if (cursorRow_ != terminalRow || from < 1 || from >= column) return;
+  std::size_t bytes = 0;
+  for (int c = from; c < column; ++c) {
+    const Cell& cell = screen.At(row, c);
+    const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
+    if (!PenFits(cell, style)) return;
+    bytes += ShowsBlank(cell, style) ? 1 : Glyph(cell.glyph).size();
+  }
+  if (bytes >= caps_.moveTo(terminalRow, left + column - 1).size()) return;
+  for (int c = from; c < column; ++c) PaintCell(out, screen.At(row, c), terminalRow, left + c - 1, columns);
 }
 
 std::string ScreenPainter::Paint(const CellScreen& screen, int top, int left, int rows, int columns) {
   std::string out;
-  if (!shownValid_ || top != shownTop_ || left != shownLeft_) Clear(out);
+  if (!contentsKnown_ || top != shownTop_ || left != shownLeft_) Clear(out);
   shownTop_ = top;
   shownLeft_ = left;
+  damage_.Update(screen, SelfBlinkingDisplay);
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      Cell& shown = shown_[(row - 1) * CellScreen::Columns + column - 1];
-      if (shownValid_ && cell == shown) continue;
+    const ColumnSpan changed = damage_.ChangedColumns(row);
+    for (int column = changed.first; column != 0 && column <= changed.last; ++column) {
+      if (!damage_.Changed(row, column)) continue;
       const int terminalRow = top + row - 1, terminalColumn = left + column - 1;
       // Writing the very last cell would scroll a terminal that wraps at once.
       if (caps_.lastColumnWraps && terminalRow == rows - 1 && terminalColumn == columns - 1) continue;
-      shown = cell;
-      const TerminalStyle style = MapColour(cell.foreground, cell.background, support_);
-      MoveTo(out, terminalRow, terminalColumn);
-      SetPen(out, PenOf(style));
-      out += style.invisible ? std::string(" ") : Glyph(cell.glyph);
-      // After the last column the cursor waits to wrap: its place is not known.
-      if (terminalColumn + 1 >= columns)
-        cursorRow_ = cursorColumn_ = -1;
-      else
-        ++cursorColumn_;
+      BridgeGap(out, screen, row, column, top, left, columns);
+      PaintCell(out, screen.At(row, column), terminalRow, terminalColumn, columns);
     }
   }
-  shownValid_ = true;
+  contentsKnown_ = true;
   const int visible = screen.CursorVisible() ? 1 : 0;
   // A hidden cursor is left where the last write put it, unless the program
   // moved it (a cleared screen homes it) or the terminal cannot hide it.

@@ -5,11 +5,11 @@
 // itself: the terminal's capabilities come as ready strings and a function
 // for cursor addressing, so it can be tested with any terminal's strings.
 #include <array>
-#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "console/cell_screen.h"
+#include "render/damage_map.h"
 #include "terminal/colour_map.h"
 
 namespace knoopspel {
@@ -51,6 +51,13 @@ class ScreenPainter {
   };
   Pen PenOf(const TerminalStyle& style) const;
   void SetPen(std::string& out, const Pen& pen);
+  // Whether the pen in effect draws the cell as it looks: a blank needs only
+  // its background.
+  bool PenFits(const Cell& cell, const TerminalStyle& style) const;
+  void PaintCell(std::string& out, const Cell& cell, int terminalRow, int terminalColumn, int columns);
+  // Writes the unchanged cells from the cursor up to `column` of the same
+  // row again, when that costs fewer bytes than moving past them.
+  void BridgeGap(std::string& out, const CellScreen& screen, int row, int column, int top, int left, int columns);
   void MoveTo(std::string& out, int row, int column);
   std::string Glyph(std::uint8_t code) const;
   // Clears to blanks in light grey on black (or the terminal's colours).
@@ -59,8 +66,8 @@ class ScreenPainter {
   TerminalCapabilities caps_;
   ColourSupport support_;
   bool utf8_;
-  std::array<Cell, std::size_t{CellScreen::Rows} * CellScreen::Columns> shown_{};
-  bool shownValid_ = false;
+  DamageMap damage_;
+  bool contentsKnown_ = false;
   bool penKnown_ = false;
   Pen pen_;
   int cursorRow_ = -1, cursorColumn_ = -1;  // -1: not known

@@ -13,8 +13,6 @@
 // The page's side, in web_library.js.
 extern "C" {
 void knoopspel_show(const std::uint8_t* rgba, const int* rectangles, int count);
-void knoopspel_publish(const char* text, const std::uint8_t* attributes, int cursorRow, int cursorColumn,
-                       int cursorVisible);
 void knoopspel_wait(double ms, int wakeOnKey);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
@@ -28,53 +26,46 @@ namespace {
 
 WebConsole* PageConsole = nullptr;
 
-// Bit row - 1 set for each row with a cell that differs.
-std::uint32_t ChangedRows(const CellScreen& before, const CellScreen& after) {
-  std::uint32_t mask = 0;
-  for (int row = 1; row <= CellScreen::Rows; ++row) {
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      if (before.At(row, column) != after.At(row, column)) {
-        mask |= std::uint32_t{1} << (row - 1);
-        break;
-      }
-    }
-  }
-  return mask;
-}
-
 }  // namespace
 
-WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(ImagePixels), rgba_(ImagePixels * 4) {
+// The canvas starts black (it has no alpha), as a blank screen shows.
+WebConsole::WebConsole(const WebOptions& options)
+    : options_(options), pixels_(ImagePixels, TextModePalette[0]), rgba_(ImagePixels * 4) {
+  damage_.Assume(CellScreen{}, BlinkPhase{});
   PageConsole = this;
 }
 
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
 
 void WebConsole::Present() {
-  if (drawnOnce_ && presentedVersion_ == screen_.Version()) {
+  if (presentedVersion_ == screen_.Version()) {
     RedrawIfBlinked();
     return;
   }
-  const std::uint32_t changedRows = ChangedRows(presented_, screen_);
-  presented_ = screen_;
   presentedVersion_ = screen_.Version();
-  blinks_ = ScreenBlinks(presented_);
-  cursorBlinks_ = presented_.CursorVisible();
-  Draw(BlinkPhaseAt(Now()));
-  Publish();
-  if (changedRows != 0) knoopspel_rows_presented(changedRows);
+  blinks_ = ScreenBlinks(screen_);
+  cursorBlinks_ = screen_.CursorVisible();
+  damage_.Update(screen_, BlinkPhaseAt(Now()));
+  rowsChanged_ = damage_.RowsWithNewCells();
+  Draw();
+  if (rowsChanged_ == 0) return;
+  lastChangeAt_ = emscripten_get_now();
+  knoopspel_rows_presented(rowsChanged_);
 }
 
 void WebConsole::RedrawIfBlinked() {
   if (!blinks_) return;
   const BlinkPhase phase = BlinkPhaseAt(Now());
-  if (phase != drawnPhase_) Draw(phase);
+  if (phase == damage_.ShownPhase()) return;
+  damage_.Update(damage_.Shown(), phase);
+  Draw();
 }
 
-// A run of rows with a changed cell becomes one rectangle, as wide as the
-// changes in those rows reach; a blink flip or a typed letter touches a few
-// cells, and only their pixels are drawn, converted and put.
-void WebConsole::Draw(BlinkPhase phase) {
+// A run of rows with a marked cell becomes one rectangle, as wide as the
+// marks in those rows reach; a blink flip or a typed letter touches a few
+// cells, and only their pixels are drawn, converted and put. A present that
+// changes nothing visible puts nothing.
+void WebConsole::Draw() {
   dirty_.clear();
   int firstRow = 0, firstColumn = 0, lastColumn = 0;  // the rectangle being gathered, in cells
   auto closeRectangle = [&](int endRow) {
@@ -88,73 +79,44 @@ void WebConsole::Draw(BlinkPhase phase) {
     dirty_.insert(dirty_.end(), {x, y, width, height});
     firstRow = 0;
   };
+  const CellScreen& shown = damage_.Shown();
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    int first = 0, last = 0;
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      if (drawnOnce_ && CellDrawnAlike(presented_, phase, drawn_, drawnPhase_, row, column)) continue;
-      RenderCell(presented_, row, column, options_.monochrome, phase, pixels_.data());
-      if (first == 0) first = column;
-      last = column;
-    }
-    if (first == 0) {
+    const ColumnSpan changed = damage_.ChangedColumns(row);
+    if (changed.first == 0) {
       closeRectangle(row);
-    } else if (firstRow == 0) {
+      continue;
+    }
+    for (int column = changed.first; column <= changed.last; ++column)
+      if (damage_.Changed(row, column))
+        RenderCell(shown, row, column, options_.monochrome, damage_.ShownPhase(), pixels_.data());
+    if (firstRow == 0) {
       firstRow = row;
-      firstColumn = first;
-      lastColumn = last;
+      firstColumn = changed.first;
+      lastColumn = changed.last;
     } else {
-      firstColumn = std::min(firstColumn, first);
-      lastColumn = std::max(lastColumn, last);
+      firstColumn = std::min(firstColumn, changed.first);
+      lastColumn = std::max(lastColumn, changed.last);
     }
   }
   closeRectangle(CellScreen::Rows + 1);
-  drawn_ = presented_;
-  drawnPhase_ = phase;
-  drawnOnce_ = true;
   if (!dirty_.empty()) knoopspel_show(rgba_.data(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
-}
-
-const std::uint8_t* WebConsole::WholeImageForTests() {
-  std::vector<std::uint32_t> pixels(ImagePixels);
-  RenderScreen(drawn_, options_.monochrome, drawnPhase_, pixels.data());
-  wholeForTests_.resize(ImagePixels * 4);
-  ToRgbaBytes(pixels.data(), pixels.size(), wholeForTests_.data());
-  return wholeForTests_.data();
-}
-
-// The cells as the tests read them: the rows as UTF-8 text, one line each,
-// and each cell's foreground and background.
-void WebConsole::Publish() {
-  std::string text;
-  std::vector<std::uint8_t> attributes;
-  attributes.reserve(CellScreen::Rows * CellScreen::Columns * 2);
-  for (int row = 1; row <= CellScreen::Rows; ++row) {
-    if (row > 1) text += '\n';
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = presented_.At(row, column);
-      text += cp437::Utf8(cp437::ToUnicode(cell.glyph));
-      attributes.push_back(cell.foreground);
-      attributes.push_back(cell.background);
-    }
-  }
-  knoopspel_publish(text.c_str(), attributes.data(), presented_.CursorRow(), presented_.CursorColumn(),
-                    presented_.CursorVisible() ? 1 : 0);
 }
 
 const char* WebConsole::RowText(int row) {
   rowText_.clear();
   for (int column = 1; column <= CellScreen::Columns; ++column)
-    rowText_ += cp437::Utf8(cp437::ToUnicode(presented_.At(row, column).glyph));
+    rowText_ += cp437::Utf8(cp437::ToUnicode(Presented().At(row, column).glyph));
   return rowText_.c_str();
 }
 
 int WebConsole::CursorPlace() const {
-  return presented_.CursorVisible() ? presented_.CursorRow() * 256 + presented_.CursorColumn() : 0;
+  const CellScreen& presented = Presented();
+  return presented.CursorVisible() ? presented.CursorRow() * 256 + presented.CursorColumn() : 0;
 }
 
 bool WebConsole::RowBlinks(int row) const {
   for (int column = 1; column <= CellScreen::Columns; ++column)
-    if (presented_.At(row, column).foreground >= colour::Blink) return true;
+    if (Presented().At(row, column).foreground >= colour::Blink) return true;
   return false;
 }
 
@@ -212,11 +174,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_press_key(const char* name, int sh
   return key.Number();
 }
 
-// The page's tests compare the canvas with this (null before the console exists).
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
-  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->WholeImageForTests() : nullptr;
-}
-
 // The presented screen as text for the page's screen reader; rows 1-25.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_row_text(int row) {
   if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return "";
@@ -230,4 +187,44 @@ extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_cursor() {
 extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_row_blinks(int row) {
   if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return 0;
   return knoopspel::PageConsole->RowBlinks(row) ? 1 : 0;
+}
+
+// What the page's tests read, on demand only: nothing of it is made while
+// the game runs. Each is null (or 0) before the console exists.
+namespace {
+
+std::vector<std::uint8_t> TestImage;
+std::vector<std::uint8_t> TestColours;
+
+}  // namespace
+
+// The canvas's picture drawn whole, from the cells and the blink phase it
+// shows, as RGBA bytes.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
+  using namespace knoopspel;
+  if (PageConsole == nullptr) return nullptr;
+  std::vector<std::uint32_t> pixels(ImagePixels);
+  RenderScreen(PageConsole->Presented(), PageConsole->IsMonochrome(), PageConsole->PhaseShown(), pixels.data());
+  TestImage.resize(ImagePixels * 4);
+  ToRgbaBytes(pixels.data(), pixels.size(), TestImage.data());
+  return TestImage.data();
+}
+
+// Each presented cell's foreground and background, row by row.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_screen_colours() {
+  using namespace knoopspel;
+  if (PageConsole == nullptr) return nullptr;
+  TestColours.clear();
+  for (int row = 1; row <= CellScreen::Rows; ++row)
+    for (int column = 1; column <= CellScreen::Columns; ++column) {
+      const Cell& cell = PageConsole->Presented().At(row, column);
+      TestColours.push_back(cell.foreground);
+      TestColours.push_back(cell.background);
+    }
+  return TestColours.data();
+}
+
+// Page milliseconds of the last present that changed a cell.
+extern "C" EMSCRIPTEN_KEEPALIVE double knoopspel_presented_at() {
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->LastChangeAt() : 0;
 }

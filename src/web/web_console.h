@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/tone_schedule.h"
+#include "render/damage_map.h"
 #include "render/text_mode_image.h"
 
 namespace knoopspel {
@@ -32,9 +33,13 @@ class WebConsole : public Console {
   // the program's end, where the page takes keys for a new start.
   void Press(Key key);
 
-  // For the page's tests: the canvas's picture drawn whole, from the cells
-  // and the blink phase it shows, as RGBA bytes.
-  const std::uint8_t* WholeImageForTests();
+  // The cells last presented and the blink phase the canvas shows them in.
+  const CellScreen& Presented() const { return damage_.Shown(); }
+  BlinkPhase PhaseShown() const { return damage_.ShownPhase(); }
+  // Bit r - 1 for each row r with a cell that the last present changed.
+  std::uint32_t RowsChangedByLastPresent() const { return rowsChanged_; }
+  // Page milliseconds of the last present that changed a cell.
+  double LastChangeAt() const { return lastChangeAt_; }
 
   // The presented screen for the page's screen reader: a row (1-25) as
   // NUL-terminated UTF-8, valid until the next call; the cursor as
@@ -65,24 +70,21 @@ class WebConsole : public Console {
   void WaitUntil(double until, bool wakeOnKey);
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
-  // Draws the cells that look different from the canvas's picture and puts
-  // the rectangles that hold them on the canvas.
-  void Draw(BlinkPhase phase);
-  void Publish();
+  // Draws the cells the damage map marks and puts the rectangles that hold
+  // them on the canvas.
+  void Draw();
 
   WebOptions options_;
   bool ended_ = false;
-  CellScreen presented_;
+  DamageMap damage_;  // what the canvas shows: the cells last presented, in a blink phase
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
-  bool drawnOnce_ = false;
-  CellScreen drawn_;  // the cells and the phase the canvas shows
-  BlinkPhase drawnPhase_;
+  std::uint32_t rowsChanged_ = 0;
+  double lastChangeAt_ = 0;
   bool blinks_ = false;
   bool cursorBlinks_ = false;          // the cursor is shown, so its faster rhythm counts
   std::vector<std::uint32_t> pixels_;  // the canvas's picture
   std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;             // x, y, width, height of each rectangle put
-  std::vector<std::uint8_t> wholeForTests_;
   std::string rowText_;
   ToneSchedule schedule_{Now};  // in page seconds
 };

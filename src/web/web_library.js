@@ -32,12 +32,36 @@ mergeInto(LibraryManager.library, {
       page.options.mono = query.has('mono');
       page.options.silent = query.has('silent');
       page.canvas = document.getElementById('screen');
-      page.context2d = page.canvas.getContext('2d');
+      // Without alpha the canvas starts opaque black, as a blank screen shows.
+      page.context2d = page.canvas.getContext('2d', { alpha: false });
       page.image = page.context2d.createImageData(page.ImageWidth, page.ImageHeight);
       page.notice = document.getElementById('ended');
+      // What the tests look at. The screen's cells are read from the console
+      // only when a test asks; while the game runs the page keeps counters.
+      var exported = function(name) {
+        var f = Module['_knoopspel_' + name];
+        return typeof f === 'function' ? f : null;
+      };
       page.test = {
-        rows: [], colours: null, cursor: null, presents: 0,
-        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, tones: [], words: '', drawn: 0, pixelsPut: 0, lastPut: [],
+        get rows() {
+          var rowText = exported('row_text'), rows = [];
+          for (var row = 1; rowText && row <= 25; ++row) rows.push(UTF8ToString(rowText(row)));
+          return rows;
+        },
+        get colours() {
+          var colours = exported('screen_colours'), at = colours && colours();
+          return at ? Array.from(HEAPU8.subarray(at, at + 80 * 25 * 2)) : null;
+        },
+        // Where the cursor shows; row and column 0 while it is hidden.
+        get cursor() {
+          var cursor = exported('cursor'), place = cursor ? cursor() : 0;
+          return { row: place >> 8, column: place & 255, visible: place !== 0 };
+        },
+        get presentedAt() {
+          var at = exported('presented_at');
+          return at ? at() : 0;
+        },
+        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, tones: [], words: '', drawn: 0, pixelsPut: 0,
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; },
         // The first pixel where the canvas differs from the console's cells
         // drawn whole (and scaled as the canvas shows them), as text, or null.
@@ -285,30 +309,16 @@ mergeInto(LibraryManager.library, {
   knoopspel_show: function(pixels, rectangles, count) {
     var page = KnoopspelPage;
     var rowBytes = page.ImageWidth * 4;
-    var put = [];
     for (var i = 0; i < count; ++i) {
       var at = (rectangles >> 2) + 4 * i;
       var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
       var from = pixels + y * rowBytes;
       page.image.data.set(HEAPU8.subarray(from, from + height * rowBytes), y * rowBytes);
       TouchPage.put(pixels, x, y, width, height);
-      put.push([x, y, width, height]);
       page.test.pixelsPut += width * height;
     }
     page.test.drawn++;
     page.test.drawnAt = performance.now();
-    page.test.lastPut = put;
-  },
-
-  // The presented cells for the tests: rows as text, attributes, cursor.
-  knoopspel_publish__deps: ['$KnoopspelPage'],
-  knoopspel_publish: function(text, attributes, cursorRow, cursorColumn, cursorVisible) {
-    var test = KnoopspelPage.test;
-    test.rows = UTF8ToString(text).split('\n');
-    test.colours = Array.from(HEAPU8.subarray(attributes, attributes + 80 * 25 * 2));
-    test.cursor = { row: cursorRow, column: cursorColumn, visible: !!cursorVisible };
-    test.presents++;
-    test.presentedAt = performance.now();
   },
 
   knoopspel_publish_words__deps: ['$KnoopspelPage'],

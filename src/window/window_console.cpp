@@ -87,7 +87,9 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     sdl.FreeSurface(iconSurface);
   }
   sdl.StartTextInput();
-  DrawAll();
+  // The image is black, as a blank screen shows; the window is drawn only
+  // once the screen shows more.
+  damage_.Assume(CellScreen{}, BlinkPhase{});
   // Only now: the audio starts in the background while the window is used.
   OpenSpeaker(openSpeaker);
 }
@@ -95,29 +97,16 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
 double WindowConsole::Since() const { return MonotonicSeconds() - startedAt_; }
 
 void WindowConsole::RenderChangedCells(BlinkPhase phase) {
-  const bool textFlipped = !shownValid_ || phase.textShown != shownPhase_.textShown;
-  const bool cursorChanged = !shownValid_ || phase.cursorShown != shownPhase_.cursorShown ||
-                             screen_.CursorVisible() != shown_.CursorVisible() ||
-                             screen_.CursorRow() != shown_.CursorRow() ||
-                             screen_.CursorColumn() != shown_.CursorColumn();
-  auto cursorCell = [](const CellScreen& s, int row, int column) {
-    return s.CursorRow() == row && std::min(s.CursorColumn(), CellScreen::Columns) == column;
-  };
+  damage_.Update(screen_, phase);
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    auto& [first, last] = changedColumns_[row - 1];
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = screen_.At(row, column);
-      const bool redraw = !shownValid_ || cell != shown_.At(row, column) || (textFlipped && cell.foreground >= 16) ||
-                          (cursorChanged && (cursorCell(screen_, row, column) || cursorCell(shown_, row, column)));
-      if (!redraw) continue;
-      RenderCell(screen_, row, column, monochrome_, phase, pixels_.data());
-      if (first == 0) first = column;
-      last = column;
-    }
+    const ColumnSpan changed = damage_.ChangedColumns(row);
+    if (changed.first == 0) continue;
+    for (int column = changed.first; column <= changed.last; ++column)
+      if (damage_.Changed(row, column)) RenderCell(screen_, row, column, monochrome_, phase, pixels_.data());
+    ColumnSpan& undrawn = undrawn_[row - 1];
+    undrawn.first = undrawn.first == 0 ? changed.first : std::min(undrawn.first, changed.first);
+    undrawn.last = std::max(undrawn.last, changed.last);
   }
-  shown_ = screen_;
-  shownPhase_ = phase;
-  shownValid_ = true;
 }
 
 void WindowConsole::Refresh() {
@@ -130,7 +119,9 @@ void WindowConsole::Refresh() {
   // Only a phase that something on the screen shows counts.
   BlinkPhase phase = blinks_ ? BlinkPhaseAt(Since()) : BlinkPhase{};
   if (!screen_.CursorVisible()) phase.cursorShown = true;
-  if (!shownValid_ || shown_.Version() != screen_.Version() || phase != shownPhase_) RenderChangedCells(phase);
+  if (damage_.Shown().Version() != screen_.Version() || phase != damage_.ShownPhase()) RenderChangedCells(phase);
+  if (damage_.AnyChanged()) imageBlack_ = false;
+  if (imageBlack_) return;
   if (windowStale_)
     DrawAll();
   else
@@ -182,10 +173,10 @@ void WindowConsole::DrawAll() {
     auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * surface_->pitch);
     std::fill(row, row + surface_->w, black);
   }
-  if (shownValid_) Scale(0, 0, ImageWidth, ImageHeight);
+  Scale(0, 0, ImageWidth, ImageHeight);
   const SDL_Rect all{0, 0, surface_->w, surface_->h};
   sdl_->UpdateWindowSurfaceRects(window_, &all, 1);
-  changedColumns_ = {};
+  undrawn_ = {};
   windowStale_ = false;
   ++framesDrawn_;
 }
@@ -194,7 +185,7 @@ void WindowConsole::DrawChanged() {
   if (surface_ == nullptr) return;
   std::vector<SDL_Rect> rects;
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    auto& [first, last] = changedColumns_[row - 1];
+    auto& [first, last] = undrawn_[row - 1];
     if (first == 0) continue;
     const int x0 = (first - 1) * CellWidth, x1 = last * CellWidth;
     const int y0 = (row - 1) * CellHeight, y1 = row * CellHeight;

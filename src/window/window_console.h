@@ -19,6 +19,7 @@
 #include "console/real_time_console.h"
 #include "console/speaker.h"
 #include "console/undo.h"
+#include "render/damage_map.h"
 #include "render/text_mode_image.h"
 
 struct SDL_Window;
@@ -64,8 +65,11 @@ class WindowConsole : public RealTimeConsole {
 
   bool IsMonochrome() const override { return monochrome_; }
 
-  // The image as last drawn (ImagePixels values, 0xAARRGGBB).
+  // The image as last drawn (ImagePixels values, 0xAARRGGBB), and the cells
+  // and the blink phase it shows.
   const std::vector<std::uint32_t>& Image() const { return pixels_; }
+  const CellScreen& ImageScreen() const { return damage_.Shown(); }
+  BlinkPhase ImagePhase() const { return damage_.ShownPhase(); }
   // How many times the window was drawn; for tests and measurements.
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
@@ -80,12 +84,11 @@ class WindowConsole : public RealTimeConsole {
  private:
   // Draws what changed: cells, the blink phase, the window's size.
   void Refresh();
-  // Renders the cells that look different now; per row, the first and last
-  // column rendered (0 for none).
+  // Renders the cells that look different now and notes their columns.
   void RenderChangedCells(BlinkPhase phase);
   // The whole window again: black around the image.
   void DrawAll();
-  // Rows' changed columns from the image to the window.
+  // The noted columns of each row from the image to the window.
   void DrawChanged();
   // Copies image pixels [x0, x1) x [y0, y1) to the window, scaled.
   void Scale(int x0, int y0, int x1, int y1);
@@ -109,16 +112,15 @@ class WindowConsole : public RealTimeConsole {
   ImagePlace place_{};
   std::vector<int> sourceX_, sourceY_;  // the image's pixel for each window pixel of the place
   std::vector<std::pair<std::uint32_t, std::uint32_t>> nativeColours_;
-  std::array<std::pair<int, int>, CellScreen::Rows> changedColumns_{};
 
-  std::vector<std::uint32_t> pixels_;
-  CellScreen shown_;
-  bool shownValid_ = false;
-  BlinkPhase shownPhase_;
+  std::vector<std::uint32_t> pixels_;  // starts black: a blank screen
+  DamageMap damage_;
+  std::array<ColumnSpan, CellScreen::Rows> undrawn_{};  // rendered, not yet in the window
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   bool blinks_ = false;
   bool cursorBlinks_ = false;  // the cursor is shown, so its faster rhythm counts
   bool windowStale_ = true;    // resized, exposed or restored: draw again
+  bool imageBlack_ = true;     // nothing but a blank screen rendered yet: nothing to draw
   bool hidden_ = false;        // minimised or hidden: draw nothing
   bool swallowText_ = false;
   double startedAt_;

@@ -86,7 +86,7 @@ std::vector<std::uint32_t> ExpectedCell(const CellScreen& screen, int row, int c
     for (int x = 0; x < 8; ++x) {
       bool lit = (FontFile::Installed().Line(cell.glyph, line) >> (7 - x)) & 1;
       if (blinking && !phase.textShown) lit = false;
-      if (cursor && line >= 14) lit = true;
+      if (cursor && (line == 13 || line == 14)) lit = true;
       pixels.push_back(PaletteColour(lit ? cell.foreground % 16 : cell.background));
     }
   }
@@ -276,7 +276,7 @@ TEST(RenderScreen, BlinkingTextShowsInOnePhaseOnly) {
   }
 }
 
-TEST(RenderScreen, CursorIsAnUnderlineOnTheLastTwoScanLinesThatBlinks) {
+TEST(RenderScreen, CursorIsAnUnderlineOnScanLines13And14ThatBlinks) {
   const CellScreen& field = ProgramScreens().answerField;
   ASSERT_TRUE(field.CursorVisible());
   const int row = field.CursorRow(), column = field.CursorColumn();
@@ -288,7 +288,7 @@ TEST(RenderScreen, CursorIsAnUnderlineOnTheLastTwoScanLinesThatBlinks) {
   for (int line = 0; line < 16; ++line)
     for (int x = 0; x < 8; ++x) {
       const std::uint32_t pixel = on[line * 8 + x];
-      if (line >= 14)
+      if (line == 13 || line == 14)
         EXPECT_EQ(pixel, PaletteColour(cell.foreground % 16)) << "line " << line;
       else
         EXPECT_EQ(pixel, off[line * 8 + x]) << "line " << line;
@@ -309,7 +309,7 @@ TEST(RenderScreen, CursorPastTheRowsEndShowsOnItsLastCell) {
   ASSERT_EQ(screen.CursorColumn(), 81);
   const auto image = Render(screen, BothShown);
   EXPECT_EQ(RenderedCell(image, 3, 80), ExpectedCell(screen, 3, 80, BothShown));
-  EXPECT_EQ(image[((3 - 1) * 16 + 15) * 640 + 79 * 8], PaletteColour(7));
+  EXPECT_EQ(image[((3 - 1) * 16 + 14) * 640 + 79 * 8], PaletteColour(7));
 }
 
 TEST(RenderScreen, MonochromeUsesThreePhosphorShadesAndReversesTheLightGreyBackground) {
@@ -391,10 +391,43 @@ TEST(CellDrawnAlike, IsFalseForEveryCellThatDrawsDifferentlyAndOnlyForTheCellsTh
   pastEnd.Write("ABCDEF");
   CellScreen lastCell = pastEnd;
   lastCell.PositionCursor(3, 80, true);
+  // The blinking cells that show a glyph: a blinking blank looks the same
+  // either way. Blanks in their place look like their hidden half.
   int blinking = 0;
+  CellScreen withoutPrompt = prompt;
   for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) blinking += prompt.At(row, column).foreground >= 16;
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& cell = prompt.At(row, column);
+      if (cell.foreground < 16) continue;
+      blinking += cell.glyph != ' ';
+      withoutPrompt.SetColour(colour::LightGrey, cell.background);
+      withoutPrompt.PositionCursor(row, column, false);
+      withoutPrompt.Write(" ");
+    }
   ASSERT_GT(blinking, 10);
+  // Every blank in another foreground: it does not show.
+  CellScreen recoloured = title;
+  int blanks = 0;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& cell = title.At(row, column);
+      if (cell.glyph != ' ') continue;
+      recoloured.SetColour((cell.foreground + 5) % 32, cell.background);
+      recoloured.PositionCursor(row, column, false);
+      recoloured.Write(" ");
+      ++blanks;
+    }
+  ASSERT_GT(blanks, 1000);
+  // The cursor on a blank in another foreground: its underline shows the
+  // foreground. Off, the blank looks the same.
+  CellScreen blankField;
+  blankField.SetColour(colour::White, colour::Blue);
+  blankField.Clear();
+  blankField.PositionCursor(17, 36, true);
+  CellScreen recolouredField = blankField;
+  recolouredField.SetColour(colour::Yellow, colour::Blue);
+  recolouredField.Write(" ");
+  recolouredField.PositionCursor(17, 36, true);
 
   struct Case {
     const char* what;
@@ -416,6 +449,10 @@ TEST(CellDrawnAlike, IsFalseForEveryCellThatDrawsDifferentlyAndOnlyForTheCellsTh
       {"the cursor switched off", &hidden, BothShown, &field, BothShown, 1},
       {"the cursor off in both ways", &hidden, BothShown, &field, {true, false}, 0},
       {"the cursor past the end and on the last cell", &pastEnd, BothShown, &lastCell, BothShown, 0},
+      {"the blanks in another foreground", &recoloured, BothShown, &title, BothShown, 0},
+      {"a blank under the cursor in another foreground", &recolouredField, BothShown, &blankField, BothShown, 1},
+      {"a blank in another foreground, the cursor off", &recolouredField, {true, false}, &blankField, {true, false}, 0},
+      {"the end prompt's hidden half on the screen without it", &prompt, BothHidden, &withoutPrompt, BothHidden, 0},
       {"the title after the answer field", &title, BothHidden, &field, BothShown, -1},
       {"the answer field after the end prompt", &field, BothShown, &prompt, BothHidden, -1},
   };

@@ -5,29 +5,12 @@
 #include <string>
 
 #include "console/cell_screen.h"
+#include "terminal/xterm_capabilities.h"
 
 namespace knoopspel {
 namespace {
 
-// What xterm's terminfo entry gives, padding already gone.
-TerminalCapabilities Xterm() {
-  TerminalCapabilities caps;
-  caps.moveTo = [](int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  };
-  caps.resetAttributes = "\x1b(B\x1b[m";
-  caps.bold = "\x1b[1m";
-  caps.blink = "\x1b[5m";
-  caps.reverse = "\x1b[7m";
-  for (int c = 0; c < 16; ++c) caps.foreground[c] = "\x1b[" + std::to_string(c < 8 ? 30 + c : 90 + c - 8) + "m";
-  for (int c = 0; c < 8; ++c) caps.background[c] = "\x1b[" + std::to_string(40 + c) + "m";
-  caps.hideCursor = "\x1b[?25l";
-  caps.showCursor = "\x1b[?12l\x1b[?25h";
-  caps.clear = "\x1b[H\x1b[2J";
-  caps.eraseUsesBackground = true;
-  caps.lastColumnWraps = false;
-  return caps;
-}
+using testing::Xterm;
 
 std::string Paint(ScreenPainter& painter, const CellScreen& screen) { return painter.Paint(screen, 0, 0, 25, 80); }
 
@@ -87,6 +70,44 @@ TEST(ScreenPainter, AnEchoedKeyIsAFewBytes) {
   const std::string echo = Paint(painter, screen);
   EXPECT_LE(echo.size(), 12u) << echo;
   EXPECT_NE(echo.find('A'), std::string::npos);
+}
+
+// The program clears in black, then in light grey, then writes the title:
+// a blank's foreground does not show, so only the title's cells go out.
+TEST(ScreenPainter, BlanksInAnotherForegroundAreNotWrittenAgain) {
+  ScreenPainter painter(Xterm(), ColourSupport::Sixteen, true);
+  CellScreen screen;
+  screen.SetColour(0, 0);
+  screen.Clear();
+  Paint(painter, screen);
+  for (int foreground : {7, 14, 15 + 16}) {
+    screen.SetColour(foreground, 0);
+    screen.Clear();
+    EXPECT_EQ(Paint(painter, screen), "") << "foreground " << foreground;
+  }
+  screen.SetColour(7, 1);
+  screen.Clear();
+  EXPECT_GE(Paint(painter, screen).size(), 2000u) << "a new background shows";
+}
+
+// A shade line: every other cell a glyph. Writing the blank between two of
+// them costs a byte; moving past it, six.
+TEST(ScreenPainter, AShortRunOfUnchangedCellsIsWrittenRatherThanMovedPast) {
+  ScreenPainter painter(Xterm(), ColourSupport::Sixteen, true);
+  CellScreen screen;
+  Paint(painter, screen);
+  screen.SetColour(10, 0);
+  screen.PositionCursor(2, 1, false);
+  for (int i = 0; i < 40; ++i) screen.Write("\xB2 ");
+  const std::string line = Paint(painter, screen);
+  EXPECT_EQ(line.find("\x1b[2;", 1), std::string::npos) << "one move for the row: " << line;
+  EXPECT_LE(line.size(), 40u * 4 + 20);
+  // Far apart, the cells are moved to.
+  screen.PositionCursor(5, 1, false);
+  screen.Write("A");
+  screen.PositionCursor(5, 70, false);
+  screen.Write("B");
+  EXPECT_EQ(Paint(painter, screen), "\x1b[5;1HA\x1b[5;70HB");
 }
 
 TEST(ScreenPainter, SwitchingAnAttributeOffResetsAndSetsTheColoursAgain) {

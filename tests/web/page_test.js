@@ -464,6 +464,7 @@ test('the page draws only when the cells change or a blink turns', async () => {
   const page = await openTitle(browser, server);
   const drawn = () => page.evaluate(() => window.knoopspelTest.drawn);
   let start = await drawn();
+  assert.equal(start, 1, 'the black screens before the title put nothing on the black canvas');
   await page.waitForTimeout(1000);
   assert.equal(await drawn(), start, 'the still title is drawn once');
 

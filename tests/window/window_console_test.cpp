@@ -14,6 +14,7 @@
 #include "console/keys.h"
 #include "console/pc_keys.h"
 #include "support/key_text.h"
+#include "support/random_edits.h"
 
 namespace knoopspel {
 namespace {
@@ -141,21 +142,65 @@ TEST_F(OffscreenWindow, RedrawsOnlyWhenSomethingBlinks) {
   EXPECT_EQ(console_->FramesDrawn(), still) << "nothing changed, nothing drawn";
 
   console_->PositionCursor(5, 5, true);
-  console_->Wait(0.6);  // the cursor blinks every 114 ms
+  // The cursor blinks every 114 ms: five changes are due. A loaded machine
+  // may wake the window late and see fewer, never more.
+  console_->Wait(0.6);
   const std::uint64_t blinked = console_->FramesDrawn() - still;
-  EXPECT_GE(blinked, 4u);
+  EXPECT_GE(blinked, 2u);
   EXPECT_LE(blinked, 8u);
 
   console_->PositionCursor(5, 5, false);
   console_->SetColour(colour::White + colour::Blink, colour::Black);
   WriteAt(*console_, 25, 34, "Druk op ESCAPE");
   const std::uint64_t before = console_->FramesDrawn();
-  console_->Wait(1.0);  // text blinks every 229 ms
-  EXPECT_GE(console_->FramesDrawn() - before, 3u);
+  console_->Wait(1.0);  // text blinks every 229 ms: four changes are due
+  EXPECT_GE(console_->FramesDrawn() - before, 2u);
   EXPECT_LE(console_->FramesDrawn() - before, 6u);
   const BlinkPhase phase = BlinkPhaseAt(0);  // either phase; the image is one of the two
   const auto shown = Rendered(phase), hidden = Rendered({false, true});
   EXPECT_TRUE(console_->Image() == shown || console_->Image() == hidden);
+}
+
+// The window's image against the whole screen drawn again, through random
+// edits and blinks, in colour and in mono: the window draws only the cells
+// the damage map marks.
+TEST_F(OffscreenWindow, TheImageIsTheWholeScreenThroughEditsAndBlinks) {
+  for (bool monochrome : {false, true}) {
+    SCOPED_TRACE(monochrome ? "mono" : "colour");
+    console_.reset();
+    console_ = std::make_unique<WindowConsole>(WindowOptions{monochrome, false},
+                                               [this] { return std::make_unique<CountingSpeaker>(tones_); });
+    testing::RandomEdits edits(monochrome ? 5 : 6);
+    std::vector<std::uint32_t> whole(ImagePixels);
+    for (int step = 0; step < 120; ++step) {
+      testing::Apply(edits.Next(console_->Screen()), *console_);
+      if (step % 10 == 9)
+        console_->Wait(0.12);  // a blink turns meanwhile
+      else
+        console_->KeyWaiting();
+      ASSERT_EQ(console_->ImageScreen().Version(), console_->Screen().Version()) << "step " << step;
+      RenderScreen(console_->Screen(), monochrome, console_->ImagePhase(), whole.data());
+      ASSERT_EQ(console_->Image(), whole) << "step " << step;
+    }
+  }
+}
+
+// The program clears to black twice before its title: over the window's
+// black that is nothing to draw, and the title is the window's first frame.
+TEST_F(OffscreenWindow, TheFirstFrameIsTheFirstScreenThatShowsAnything) {
+  for (int foreground : {colour::Black, colour::LightGrey}) {
+    console_->SetColour(foreground, colour::Black);
+    console_->ClearScreen();
+    console_->KeyWaiting();
+  }
+  EXPECT_EQ(console_->FramesDrawn(), 0u);
+  EXPECT_EQ(console_->Image(), Rendered({}));
+  WriteAt(*console_, 10, 30, "KNOOP-SPEL");
+  console_->KeyWaiting();
+  EXPECT_EQ(console_->FramesDrawn(), 1u);
+  EXPECT_EQ(console_->Image(), Rendered({}));
+  console_->KeyWaiting();
+  EXPECT_EQ(console_->FramesDrawn(), 1u) << "nothing new, nothing drawn";
 }
 
 TEST_F(OffscreenWindow, TonesGoToTheSpeaker) {

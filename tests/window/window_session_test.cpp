@@ -126,9 +126,10 @@ SeenCell ReadCell(const Screenshot& shot, int row, int column) {
   // The first pixel's colour may be the glyph's: try both ways round.
   for (int code = 0; code < 256; ++code) {
     bool same = true, inverse = true;
-    // The cursor's underline, when it shows, covers the last two lines.
-    const bool underlined = lines[14] == 0xFF && lines[15] == 0xFF;
-    for (int line = 0; line < (underlined ? 14 : 16); ++line) {
+    // The cursor's underline, when it shows, covers scan lines 13 and 14.
+    const bool underlined = lines[13] == 0xFF && lines[14] == 0xFF;
+    for (int line = 0; line < 16; ++line) {
+      if (underlined && (line == 13 || line == 14)) continue;
       same = same && ConsoleFont[code][line] == lines[line];
       inverse = inverse && ConsoleFont[code][line] == static_cast<std::uint8_t>(~lines[line]);
     }
@@ -154,6 +155,12 @@ class WindowSession : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       ASSERT_TRUE(Installed(tool)) << tool << " is missing: scripts/setup test installs xvfb, xdotool, imagemagick";
     // Xvfb picks a free display itself and writes its number to the pipe.
+    // Two servers that start at the same moment may pick the same one, and
+    // the later gives up: it is started again.
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) StartXvfb();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+  }
+  void StartXvfb() {
     int numberPipe[2];
     ASSERT_EQ(pipe(numberPipe), 0);
     xvfb_ = fork();
@@ -168,8 +175,12 @@ class WindowSession : public ::testing::Test {
     char number[16] = {};
     const ssize_t got = read(numberPipe[0], number, sizeof number - 1);
     close(numberPipe[0]);
-    ASSERT_GT(got, 0) << "Xvfb did not start";
-    display_ = ":" + std::to_string(std::atoi(number));
+    if (got > 0) {
+      display_ = ":" + std::to_string(std::atoi(number));
+      return;
+    }
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
   }
   void TearDown() override {
     if (game_ > 0) {
