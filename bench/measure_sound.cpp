@@ -1,9 +1,11 @@
 // Sound measurements, run by bench/measure-sound:
 //   latency  - from Tone to the first sample of the tone leaving the
 //              synthesiser, through the speaker itself: over many tones
-//              while the device runs, and for tones that wake an idle one
+//              while the device runs, for tones that wake an idle one, and
+//              for the clock's click each second
 //   wakeups  - how often the device's thread wakes on silence, before and
-//              after the device goes idle
+//              after the device goes idle, and with the clock's click each
+//              second (the answer field)
 //   cpu      - CPU time of SDL's audio thread while the game clock clicks
 //              (a 250 Hz click of 0.2 ticks every second for 10 s)
 //   render   - the synthesiser's cost per buffer, measured flat out
@@ -83,9 +85,7 @@ struct FirstSoundProbe {
     Clock::time_point queued = Clock::now();
     speaker.Tone(250, 0.2);
     while (waiting) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    double ms = Milliseconds(Clock::time_point(Clock::duration(at.load())) - queued);
-    speaker.Drain();
-    return ms;
+    return Milliseconds(Clock::time_point(Clock::duration(at.load())) - queued);
   }
 };
 
@@ -104,8 +104,10 @@ int MeasureLatency(const char* driver) {
 
   std::printf("latency, Tone to first sample out of the synthesiser (%s driver, %d-sample buffers = %.1f ms):\n",
               driver, SdlSpeaker::BufferSamples, 1000.0 * SdlSpeaker::BufferSamples / Synthesiser::SampleRate);
+  // Each click but the first comes while the device still plays the
+  // silence after the one before, as in a tune with rests.
   std::mt19937 random(1);
-  std::uniform_int_distribution<int> pause(20, 60);
+  std::uniform_int_distribution<int> pause(2, 20);
   std::vector<double> running;
   for (int i = 0; i < 100; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
@@ -118,6 +120,13 @@ int MeasureLatency(const char* driver) {
     woken.push_back(probe.Click(*speaker));
   }
   PrintSpread("device idle (goal <= 25 ms):", woken);
+  std::vector<double> clicks;
+  Clock::time_point start = Clock::now();
+  for (int second = 1; second <= 10; ++second) {
+    std::this_thread::sleep_until(start + std::chrono::seconds(second));
+    clicks.push_back(probe.Click(*speaker));
+  }
+  PrintSpread("a click each second:", clicks);
   return 0;
 }
 
@@ -161,9 +170,9 @@ long ContextSwitches(const std::vector<pid_t>& threads) {
   return switches;
 }
 
-// Wake-ups of the threads that opening the device adds, over 5 s of
-// silence: right after the open, once the device has gone idle, and 5 s
-// after a click (which wakes it for 2 s).
+// Wake-ups of the threads that opening the device adds: in the first 2 s
+// after the open, over 5 s of silence once the device has gone idle, and
+// over 5 s of the answer field, where the game clock clicks each second.
 int MeasureWakeups(const char* driver) {
   const SdlAudioLibrary* sdl = Sdl();
   if (!sdl) return 1;
@@ -172,19 +181,22 @@ int MeasureWakeups(const char* driver) {
   std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, probe.Settings(driver));
   if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
   std::vector<pid_t> added = AddedSince(before);
-  auto over = [&](std::chrono::seconds span) {
+  auto over = [&](std::chrono::seconds span, bool clicking) {
     long start = ContextSwitches(added);
-    std::this_thread::sleep_for(span);
+    Clock::time_point begin = Clock::now();
+    for (int second = 0; second < span.count(); ++second) {
+      if (clicking) speaker->Tone(250, 0.2);
+      std::this_thread::sleep_until(begin + std::chrono::seconds(second + 1));
+    }
     return double(ContextSwitches(added) - start) / double(span.count());
   };
   std::printf("wake-ups of the device's %zu thread(s) (%s driver), per second:\n", added.size(), driver);
-  double first = over(std::chrono::seconds(2));
+  double first = over(std::chrono::seconds(2), false);
   while (!speaker->Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  double idle = over(std::chrono::seconds(5));
-  probe.Click(*speaker);
-  double afterClick = over(std::chrono::seconds(5));
-  std::printf("  first 2 s after opening %.1f/s; silent 5 s once idle %.1f/s (goal 0); 5 s after a click %.1f/s\n",
-              first, idle, afterClick);
+  double idle = over(std::chrono::seconds(5), false);
+  double clicking = over(std::chrono::seconds(5), true);
+  std::printf("  first 2 s after opening %.1f/s; silent 5 s once idle %.1f/s (goal 0); a click each second %.1f/s\n",
+              first, idle, clicking);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace knoopspel {
@@ -61,8 +62,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const SdlAudioLibrary& sdl, SdlSpea
 void SdlSpeaker::ReleaseThreadState(const SdlAudioLibrary& sdl) { sdl.TLSCleanup(); }
 
 SdlSpeaker::SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings)
-    : sdl_(sdl), settings_(std::move(settings)),
-      idleSamples_(settings_.idleAfter.count() * std::int64_t{Synthesiser::SampleRate} / 1000) {}
+    : sdl_(sdl), settings_(std::move(settings)) {}
 
 bool SdlSpeaker::Start() {
   // Without this SDL takes over SIGINT and SIGTERM, and the game's own
@@ -104,10 +104,10 @@ void SdlSpeaker::Tone(double frequency, double ticks) { queue_.Push({frequency, 
 void SdlSpeaker::Drain() {
   queue_.WaitUntilEmpty();
   // The last samples are in the buffer being filled now. Two buffers more
-  // and the device has taken that one and played on past it. An idle
-  // device played its last tone seconds ago.
+  // and the device has taken that one and played on past it; the thread
+  // goes idle no sooner.
   std::unique_lock lock(buffersMutex_);
-  std::uint64_t played = buffersFilled_ + 3;
+  std::uint64_t played = buffersFilled_ + TailBuffers;
   bufferFilled_.wait_for(lock, std::chrono::seconds(1), [&] { return buffersFilled_ >= played || idle_; });
 }
 
@@ -131,7 +131,7 @@ void SdlSpeaker::SetIdle(bool idle) {
 
 void SdlSpeaker::FillBuffer(void* speaker, std::uint8_t* stream, int length) {
   auto& self = *static_cast<SdlSpeaker*>(speaker);
-  if (self.silentSamples_ >= self.idleSamples_) {
+  if (self.silentSamples_ >= std::int64_t{TailBuffers} * BufferSamples) {
     self.SetIdle(true);
     self.queue_.WaitForTone();
     self.SetIdle(false);

@@ -4,11 +4,12 @@
 // from the queue. Buffers are small so that a tone starts at once.
 //
 // Idle: SDL's audio thread hands the device a buffer every 12 ms, silent or
-// not, and pausing the device does not stop it (it then writes silence of
-// its own). After two seconds without a tone the callback instead waits for
-// the next tone, so the thread sleeps until there is something to play; the
-// tone then goes out in the very buffer that woke it.
-#include <chrono>
+// not, and pausing the device does not stop it (SDL 2 then writes silence
+// of its own, as often). Once the last tone has played out, a few silent
+// buffers after it, the callback instead waits for the next tone, so the
+// thread sleeps until there is something to play (between the clock's
+// clicks, say); the tone then goes out at once, in the very buffer that
+// woke it. The device meanwhile runs dry after silence, so nothing clicks.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -28,8 +29,6 @@ struct SdlSpeakerSettings {
   // The SDL audio driver to use, or nullptr for the one SDL picks
   // (SDL_AUDIODRIVER, else the first that works).
   const char* driver = nullptr;
-  // How long the device keeps running on silence before it waits for a tone.
-  std::chrono::milliseconds idleAfter{2000};
   // Called on SDL's audio thread with every buffer handed to the device;
   // for measurements.
   std::function<void(std::span<const std::int16_t>)> watchBuffer;
@@ -38,6 +37,9 @@ struct SdlSpeakerSettings {
 class SdlSpeaker : public Speaker {
  public:
   static constexpr int BufferSamples = 512;  // 11.6 ms
+  // Silent buffers after the one with the last tone's end before the
+  // thread waits for the next tone: by then that buffer has left the device.
+  static constexpr int TailBuffers = 3;
 
   // Opens and starts the audio device; nullptr when no device opens. The
   // sound libraries' messages are kept off the terminal meanwhile.
@@ -70,7 +72,6 @@ class SdlSpeaker : public Speaker {
 
   const SdlAudioLibrary& sdl_;
   SdlSpeakerSettings settings_;
-  std::int64_t idleSamples_;        // silence before the callback waits for a tone
   std::int64_t silentSamples_ = 0;  // since the last tone ended; audio thread only
 
   ToneQueue queue_;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "sound/sdl_audio_library.h"
 #include "sound/silent_speaker.h"
 #include "sound/synthesiser.h"
+#include "sound/tone_queue.h"
 #include "support/sound_recording.h"
 
 namespace knoopspel {
@@ -136,13 +138,12 @@ TEST_F(SdlSpeakerTest, LeavesInterruptAndTerminateToTheProgram) {
   }
 }
 
-// A device that has had nothing to play for a while stops taking buffers,
-// and wakes for the next tone, which it plays whole.
+// A device that has played out its last tone stops taking buffers, and
+// wakes for the next tone, which it plays whole.
 TEST_F(SdlSpeakerTest, IdlesAfterASilenceAndWakesForTheNextTone) {
   std::atomic<int> buffers = 0;
   std::atomic<Clock::rep> firstSoundAt = 0;
   SdlSpeakerSettings settings = Driver("disk");
-  settings.idleAfter = 100ms;
   settings.watchBuffer = [&](std::span<const std::int16_t> samples) {
     ++buffers;
     if (firstSoundAt == 0 && std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; }))
@@ -173,10 +174,50 @@ TEST_F(SdlSpeakerTest, IdlesAfterASilenceAndWakesForTheNextTone) {
   EXPECT_NEAR(beep.Seconds(), 2 / ticks::PerSecond, 0.002);
 }
 
+// Between tones the device's thread sleeps rather than hand the device
+// silence: the recording holds each tone whole, starting at the first
+// sample of the buffer that woke the device, after no more silence than the
+// tail the device played out before it slept. The sound fades in and out
+// of that silence, so nothing clicks where the device runs dry.
+TEST_F(SdlSpeakerTest, SleepsBetweenTonesAndPlaysEachWholeAndAtOnce) {
+  const std::vector<std::vector<QueuedTone>> groups = {
+      {{400, 2}},            // a beep
+      {{600, 3}, {800, 1}},  // a run of two tones
+      {{250, 0.2}},          // the clock's click
+      {{250, 0.2}},
+  };
+  {
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
+    ASSERT_NE(speaker, nullptr);
+    for (const std::vector<QueuedTone>& group : groups) {
+      ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
+      for (QueuedTone tone : group) speaker->Tone(tone.frequency, tone.ticks);
+      speaker->Drain();  // the device is awake again
+    }
+  }
+  const std::vector<std::int16_t> recording = ReadRecording(file_.Path());
+  const std::vector<Sound> sounds = testing::FindSounds(recording);
+  ASSERT_EQ(sounds.size(), groups.size());
+  const std::size_t buffer = SdlSpeaker::BufferSamples;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    double ticks = 0;
+    for (QueuedTone tone : groups[i]) ticks += tone.ticks;
+    const Sound& sound = sounds[i];
+    EXPECT_EQ(sound.end - sound.start, std::llround(ticks / ticks::PerSecond * Synthesiser::SampleRate)) << i;
+    // SDL itself writes silence before the device first starts, so the
+    // first sound is only known to start a buffer.
+    EXPECT_EQ(sound.start % buffer, 0U) << i;
+    if (i > 0) {
+      const std::size_t tailStart = (sounds[i - 1].end + buffer - 1) / buffer * buffer;
+      EXPECT_EQ(sound.start, tailStart + SdlSpeaker::TailBuffers * buffer) << i;
+    }
+    for (std::size_t edge : {sound.start, sound.end - 1})
+      EXPECT_LE(std::abs(recording[edge]), Synthesiser::Peak / Synthesiser::RampSamples) << i << " at " << edge;
+  }
+}
+
 TEST_F(SdlSpeakerTest, ClosesAtOnceWhileIdle) {
-  SdlSpeakerSettings settings = Driver("disk");
-  settings.idleAfter = 0ms;
-  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), settings);
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
   ASSERT_NE(speaker, nullptr);
   ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
   Clock::time_point start = Clock::now();

@@ -17,18 +17,43 @@ std::vector<std::int16_t> ReadRecording(const std::filesystem::path& file) {
   return samples;
 }
 
-Sound FindSound(const std::vector<std::int16_t>& s) {
-  Sound sound;
-  while (sound.start < s.size() && s[sound.start] == 0) ++sound.start;
-  sound.end = s.size();
-  while (sound.end > sound.start && s[sound.end - 1] == 0) --sound.end;
+namespace {
+
+// The sound from `start` to `end`, its frequency from the sign changes in it.
+Sound Measured(const std::vector<std::int16_t>& s, std::size_t start, std::size_t end) {
+  Sound sound{start, end};
   std::vector<std::size_t> changes;
-  for (std::size_t i = sound.start + 1; i < sound.end; ++i)
+  for (std::size_t i = start + 1; i < end; ++i)
     if ((s[i - 1] < 0) != (s[i] < 0)) changes.push_back(i);
   if (changes.size() >= 2)
     sound.frequency =
         static_cast<double>(changes.size() - 1) / 2.0 * RecordingRate / double(changes.back() - changes.front());
   return sound;
+}
+
+}  // namespace
+
+Sound FindSound(const std::vector<std::int16_t>& s) {
+  std::size_t start = 0;
+  while (start < s.size() && s[start] == 0) ++start;
+  std::size_t end = s.size();
+  while (end > start && s[end - 1] == 0) --end;
+  return Measured(s, start, end);
+}
+
+std::vector<Sound> FindSounds(const std::vector<std::int16_t>& s) {
+  std::vector<Sound> sounds;
+  for (std::size_t start = 0; start < s.size();) {
+    if (s[start] == 0) {
+      ++start;
+      continue;
+    }
+    std::size_t end = start;
+    while (end < s.size() && s[end] != 0) ++end;
+    sounds.push_back(Measured(s, start, end));
+    start = end;
+  }
+  return sounds;
 }
 
 TemporaryFile::TemporaryFile(const std::string& stem)

@@ -20,6 +20,9 @@ struct Sound {
   double Seconds() const { return double(end - start) / RecordingRate; }
 };
 Sound FindSound(const std::vector<std::int16_t>& samples);
+// Each stretch of sound between silences: a run of non-zero samples (the
+// square wave never passes through zero).
+std::vector<Sound> FindSounds(const std::vector<std::int16_t>& samples);
 
 // A file in the temporary folder, named for this process, removed at the end.
 class TemporaryFile {
