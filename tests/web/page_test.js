@@ -91,8 +91,10 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'ArrowLeft', 'Delete', 'End');
       await page.keyboard.type(answer[n - 1]);
       await press(page, 'Enter');
-    } else if (pair === 5) {
-      // A wrong letter taken back with Backspace; Right and Left move.
+    } else if (pair === 5 && n > 2) {
+      // A wrong letter taken back with Backspace; Right and Left move. (In a
+      // field of two the Q fills it, the cursor stays on it and Backspace
+      // takes the letter before it: a two-letter word is typed plainly.)
       await page.keyboard.type(answer[0] + 'Q');
       await press(page, 'Backspace', 'ArrowRight', 'ArrowLeft');
       await page.keyboard.type(answer.slice(1));
