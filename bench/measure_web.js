@@ -1,15 +1,31 @@
-// The page's timings in headless Chromium; run by bench/measure-web.
-//   node bench/measure_web.js [--seconds N]   (idle stretch, 5 s unless told)
+// The page's timings in headless Chromium, beside its floor's (a page that
+// draws the same title with putImageData, bench/floor_page.html); run by
+// bench/measure-web.
+//   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]
+// N is the idle stretch, 5 s unless told.
 'use strict';
+const fs = require('node:fs');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const web = require(path.join(__dirname, '../tests/web/page.js'));
 
-const argumentAt = process.argv.indexOf('--seconds');
-const IdleSeconds = argumentAt > 0 ? Number(process.argv[argumentAt + 1]) : 5;
+const argumentAfter = (name, offset = 1) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + offset] : undefined;
+};
+const IdleSeconds = Number(argumentAfter('--seconds') || 5);
+const FloorPage = argumentAfter('--floor');
+const TitleImage = argumentAfter('--floor', 2);
+const Loads = 7;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The share of one core the page's main thread used over `seconds`.
-async function idleCpu(page, seconds) {
+function row(what, ours, floor, format, goal = '') {
+  const ratio = floor > 0 ? `${(ours / floor).toFixed(2)}x` : '-';
+  console.log(`  ${what.padEnd(50)} ${format(ours).padEnd(14)} ${format(floor).padEnd(14)} ${ratio.padEnd(7)} ${goal}`);
+}
+
+// The share of one core the page's main thread uses while `during` runs.
+async function mainThreadBusy(page) {
   const session = await page.context().newCDPSession(page);
   await session.send('Performance.enable');
   const busy = async () => {
@@ -18,10 +34,29 @@ async function idleCpu(page, seconds) {
   };
   const start = await busy();
   const wallStart = Date.now();
-  await page.waitForTimeout(seconds * 1000);
-  const used = (await busy()) - start;
-  await session.detach();
-  return (100 * used) / ((Date.now() - wallStart) / 1000);
+  return async () => {
+    const used = (await busy()) - start;
+    await session.detach();
+    return (100 * used) / ((Date.now() - wallStart) / 1000);
+  };
+}
+
+// Idle CPU of each page over the same stretch.
+async function idleCpu(pages, seconds) {
+  const finishes = await Promise.all(pages.map(mainThreadBusy));
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return Promise.all(finishes.map((finish) => finish()));
+}
+
+async function openFloor(browser, server) {
+  const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.floorDrawnAt !== undefined, null, { polling: 5 });
+  return page;
+}
+
+async function canvasIsTheTitle(page) {
+  return Buffer.compare(await web.canvasBytes(page), fs.readFileSync(TitleImage)) === 0;
 }
 
 // The page on a phone (390 x 844 CSS px, touch, device pixel ratio 3) with
@@ -103,16 +138,16 @@ async function readerIdleCpu(page) {
     return ((performance.now() - start) * 1000) / runs;
   });
   for (let round = 0; round < 5; ++round) {
-    states.on.push(await idleCpu(page, IdleSeconds));
+    states.on.push((await idleCpu([page], IdleSeconds))[0]);
     if (round === 0) perSecond.on = await secondsWork();
     await page.keyboard.press('F9');
-    states.off.push(await idleCpu(page, IdleSeconds));
+    states.off.push((await idleCpu([page], IdleSeconds))[0]);
     if (round === 0) perSecond.off = await secondsWork();
     await page.evaluate(() => {
       const reader = window.knoopspelReader;
       [reader.kept, reader.rowsPresented] = [reader.rowsPresented, () => {}];
     });
-    states['no reader'].push(await idleCpu(page, IdleSeconds));
+    states['no reader'].push((await idleCpu([page], IdleSeconds))[0]);
     await page.evaluate(() => { window.knoopspelReader.rowsPresented = window.knoopspelReader.kept; });
     await page.keyboard.press('F9');
   }
@@ -124,27 +159,57 @@ async function readerIdleCpu(page) {
 }
 
 async function main() {
+  if (!FloorPage || !TitleImage) {
+    console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]');
+    process.exit(2);
+  }
+  const sizes = [web.PageFile, FloorPage].map((file) => {
+    const bytes = fs.readFileSync(file);
+    return { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+  });
   const server = await web.startServer();
+  const floorServer = await web.startServer(FloorPage);
   const browser = await web.launch();
   try {
-    // Navigation to the complete title: the moment of the draw that showed it.
+    console.log(`  ${'the page beside its floor'.padEnd(50)} ${'knoopspel'.padEnd(14)} ${'floor'.padEnd(14)} ` +
+                `${'ratio'.padEnd(7)} goal`);
+    const bytes = (value) => `${value} B`;
+    row('size of the page, raw', sizes[0].raw, sizes[1].raw, bytes, '<= 120,000 B');
+    row('size of the page, gzip -9', sizes[0].gzip, sizes[1].gzip, bytes, '<= 45,000 B');
+
+    // Navigation to the complete title: the moment of the draw that showed
+    // it, the game and the floor in turn.
     const loads = [];
-    for (let i = 0; i < 5; ++i) {
+    const floorLoads = [];
+    let samePixels = true;
+    for (let i = 0; i < Loads; ++i) {
       const page = await web.openTitle(browser, server);
       loads.push(await page.evaluate(() => window.knoopspelTest.drawnAt));
+      samePixels = samePixels && await canvasIsTheTitle(page);
       await page.close();
+      const floor = await openFloor(browser, floorServer);
+      floorLoads.push(await floor.evaluate(() => window.floorDrawnAt));
+      samePixels = samePixels && await canvasIsTheTitle(floor);
+      await floor.close();
     }
-    console.log(`navigation to the complete title: median ${median(loads).toFixed(0)} ms ` +
-                `(of ${loads.map((v) => v.toFixed(0)).join(', ')})`);
+    const ms = (value) => `${value.toFixed(1)} ms`;
+    row(`navigation to the complete title, median of ${Loads}`, median(loads), median(floorLoads), ms, '<= 1.3');
+    console.log(`  both titles are the renderer's image, pixel for pixel: ${samePixels ? 'yes' : 'NO'}`);
 
     const page = await web.openTitle(browser, server);
-    console.log(`CPU idle at the title: ${(await idleCpu(page, IdleSeconds)).toFixed(2)} % of a core`);
+    const floor = await openFloor(browser, floorServer);
+    const percent = (value) => `${value.toFixed(2)} %`;
+    const [titleCpu, floorTitleCpu] = await idleCpu([page, floor], IdleSeconds);
+    row(`main thread idle at the title, ${IdleSeconds} s`, titleCpu, floorTitleCpu, percent);
     await page.keyboard.press('Space');
     await web.waitForRow(page, 16, /Maak Uw keuze/);
     await page.keyboard.press('1');
     await web.waitFor(page, () => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17,
                       null, 'the answer field');
-    console.log(`CPU idle in the answer field: ${(await idleCpu(page, IdleSeconds)).toFixed(2)} % of a core`);
+    await floor.keyboard.press('Space');
+    const [fieldCpu, floorFieldCpu] = await idleCpu([page, floor], IdleSeconds);
+    row(`main thread idle in the answer field, ${IdleSeconds} s`, fieldCpu, floorFieldCpu, percent, '<= 1.2');
+    await floor.close();
     await readerIdleCpu(page);
 
     // Key press to changed pixels: from the keydown's time stamp to the
@@ -167,7 +232,7 @@ async function main() {
       framed.push(toFrame);
       await page.waitForTimeout(60);
     }
-    console.log(`key press to changed pixels: median ${median(drawn).toFixed(1)} ms to putImageData, ` +
+    console.log(`  key press to changed pixels: median ${median(drawn).toFixed(1)} ms to putImageData, ` +
                 `max ${Math.max(...drawn).toFixed(1)} ms; ${median(framed).toFixed(1)} ms to the next frame`);
 
     // The end prompt: answer every pair by F1.
@@ -178,13 +243,15 @@ async function main() {
       await page.keyboard.press('F1');
     }
     await web.waitForRow(page, 24, /Druk op ESCAPE/, { timeout: 30000 });
-    console.log(`CPU idle at the end prompt: ${(await idleCpu(page, IdleSeconds)).toFixed(2)} % of a core`);
+    const [endCpu] = await idleCpu([page], IdleSeconds);
+    console.log(`  main thread idle at the end prompt, ${IdleSeconds} s: ${endCpu.toFixed(2)} % of a core`);
     await page.close();
 
     await phoneFigures(browser, server);
   } finally {
     await browser.close();
     server.close();
+    floorServer.close();
   }
 }
 

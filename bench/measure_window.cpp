@@ -5,13 +5,14 @@
 // from a key press to the changed pixels on the display, peak memory.
 // Keys are real X key events (the XTEST extension); what the window shows
 // is read back from the X server (XGetImage) and recognised cell by cell
-// through the console font.
-//   measure_window BINARY
+// through the console font. Beside the floor, in the same run: a bare SDL2
+// window with one blit of the same title and one rectangle per change
+// (bench/floor_window.cpp), for the first frame and the idle answer field.
+//   measure_window BINARY FLOOR_WINDOW TITLE.RGBA
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_figures.h"
 #include "render/console_font.h"
 #include "render/text_mode_image.h"
 #include "window/window_console.h"
@@ -38,75 +40,18 @@
 namespace {
 
 using namespace knoopspel;
+using namespace knoopspel::bench;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int StartRuns = 5;
+constexpr int StartRuns = 11;
 constexpr int Presses = 20;
 constexpr auto IdleLength = 5s;
 constexpr auto Patience = 10s;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void Row(const std::string& what, const std::string& figure, const std::string& goal = "") {
-  std::printf("  %-46s %-26s %s\n", what.c_str(), figure.c_str(), goal.c_str());
-  std::fflush(stdout);
-}
-
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
-}
-
 [[noreturn]] void GiveUp(const std::string& why) {
   std::fprintf(stderr, "measure-window: %s\n", why.c_str());
   std::exit(1);
-}
-
-// Run time of all the program's threads, in seconds (the scheduler's
-// nanoseconds, finer than the clock ticks of /proc/PID/stat).
-double CpuSeconds(pid_t pid) {
-  double total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  if (DIR* dir = opendir(tasks.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-      long long nanoseconds = 0;
-      if (in >> nanoseconds) total += static_cast<double>(nanoseconds) * 1e-9;
-    }
-    closedir(dir);
-  }
-  return total;
-}
-
-// Voluntary context switches of all the program's threads: how often they
-// went to sleep and were woken.
-long long WakeUps(pid_t pid) {
-  long long total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  if (DIR* dir = opendir(tasks.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      std::ifstream in(tasks + "/" + entry->d_name + "/status");
-      for (std::string line; std::getline(in, line);)
-        if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
-    }
-    closedir(dir);
-  }
-  return total;
-}
-
-std::string StatusField(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.starts_with(name + ":")) {
-      std::string value = line.substr(name.size() + 1);
-      value.erase(0, value.find_first_not_of(" \t"));
-      return value;
-    }
-  return "?";
 }
 
 // An X server of our own: Xvfb picks a free display and writes its number
@@ -147,10 +92,23 @@ class XServer {
   std::string name_;
 };
 
+// What to run: the game in its window, or the floor.
+struct Command {
+  std::string binary;
+  std::vector<std::string> arguments;
+  std::string windowTitle;
+};
+
 // The program under measurement, its output thrown away.
 class Program {
  public:
-  Program(const std::string& binary, const std::string& display) : startedAt_(Clock::now()) {
+  Program(const Command& command, const std::string& display) : startedAt_(Clock::now()) {
+    std::vector<std::string> words = {command.binary};
+    words.insert(words.end(), command.arguments.begin(), command.arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       setenv("DISPLAY", display.c_str(), 1);
@@ -158,7 +116,7 @@ class Program {
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
-      execl(binary.c_str(), binary.c_str(), "--window", "--silent", static_cast<char*>(nullptr));
+      execv(argv[0], argv.data());
       _exit(127);
     }
   }
@@ -236,8 +194,8 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  // The mapped top-level window titled KNOOPSPEL; 0 for none.
-  Window FindWindow() {
+  // The mapped top-level window titled `title`; 0 for none.
+  Window FindWindow(const std::string& title) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -245,7 +203,7 @@ class Screen {
     for (unsigned i = 0; i < count && found == 0; ++i) {
       char* name = nullptr;
       XWindowAttributes attributes{};
-      if (XFetchName(display_, children[i], &name) != 0 && name != nullptr && std::string(name) == WindowTitle &&
+      if (XFetchName(display_, children[i], &name) != 0 && name != nullptr && std::string(name) == title &&
           XGetWindowAttributes(display_, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
         found = children[i];
       if (name != nullptr) XFree(name);
@@ -377,42 +335,43 @@ std::string AnswerOf(Screen& s, const WordTable& words) {
   return "";
 }
 
-// Starts the program and waits for the title box's red in the middle of the
-// window: the first frame. Milliseconds from the start, or a negative
-// number when no window shows one within the patience.
-double FirstFrame(Screen& s, const Program& program, Window& window) {
+// Waits for the program's window and the title box's red in the middle of
+// it: the first frame. Milliseconds from the start, or a negative number
+// when no window shows one within the patience.
+double FirstFrame(Screen& s, const Program& program, const std::string& title, Window& window) {
   const Clock::time_point end = program.StartedAt() + Patience;
   for (window = 0; Clock::now() < end; std::this_thread::sleep_for(1ms)) {
-    if (window == 0 && (window = s.FindWindow()) != 0) s.Attach(window);
+    if (window == 0 && (window = s.FindWindow(title)) != 0) s.Attach(window);
     if (window != 0 && s.Pixel(ImageWidth / 2, ImageHeight * 3 / 8) == TitleRed)
       return Milliseconds(Clock::now() - program.StartedAt());
   }
   return -1;
 }
 
-struct Spread {
-  double min = 0, median = 0, max = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
-
-// CPU and wake-ups over `IdleLength`; `look`, called every 50 ms meanwhile,
-// may watch the screen (its cost is the X server's, not the program's).
-void IdleRows(const Program& program, const std::string& where, const std::function<void()>& look = {}) {
-  const double cpu = CpuSeconds(program.Pid());
-  const long long wakeUps = WakeUps(program.Pid());
+// CPU and wake-ups of each program over the same `IdleLength`; `look`,
+// called every 50 ms meanwhile, may watch the screen (its cost is the X
+// server's, not the programs').
+std::vector<Idle> IdleFigures(const std::vector<const Program*>& programs, const std::function<void()>& look = {}) {
+  std::vector<Usage> before;
+  before.reserve(programs.size());
+  for (const Program* program : programs) before.push_back(UsageOf(program->Pid()));
   const Clock::time_point start = Clock::now();
   while (Clock::now() - start < IdleLength) {
     if (look) look();
     std::this_thread::sleep_for(50ms);
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  Row("idle CPU " + where + ", 5 s", Format("%.2f %% of a core", 100 * (CpuSeconds(program.Pid()) - cpu) / seconds),
-      "goal < 0.5 %");
-  Row("  wake-ups a second", Format("%.1f", static_cast<double>(WakeUps(program.Pid()) - wakeUps) / seconds));
+  std::vector<Idle> figures;
+  figures.reserve(programs.size());
+  for (std::size_t i = 0; i < programs.size(); ++i)
+    figures.push_back(IdleBetween(before[i], UsageOf(programs[i]->Pid()), seconds));
+  return figures;
+}
+
+void IdleRows(const Program& program, const std::string& where, const std::function<void()>& look = {}) {
+  const Idle idle = IdleFigures({&program}, look)[0];
+  Row("idle CPU " + where + ", 5 s", Format("%.3f %% of a core", idle.cpuPercent), "goal < 0.5 %");
+  Row("  wake-ups a second", Format("%.1f", idle.wakeUpsPerSecond));
 }
 
 // Letters typed into the field's first cell, each cleared again with
@@ -445,30 +404,41 @@ Spread KeyToPixels(Screen& s, int column) {
   return SpreadOf(times);
 }
 
-void Measure(const std::string& binary) {
+// Starts `command` and waits for its first frame, after the window of the
+// run before it (`previous`, then this run's) is gone: the next may get the
+// same id.
+double StartToFirstFrame(Screen& s, const std::string& display, const Command& command,
+                         std::unique_ptr<Program>& program, Window& previous) {
+  if (program) {
+    program.reset();
+    WaitFor([&] { return !s.Exists(previous); }, 2s);
+  }
+  program = std::make_unique<Program>(command, display);
+  const double ms = FirstFrame(s, *program, command.windowTitle, previous);
+  if (ms < 0) GiveUp("no title frame of " + command.binary + " within 10 s");
+  return ms;
+}
+
+void Measure(const Command& game, const Command& floor) {
   const XServer server;
   Screen s(server.Name());
 
-  std::vector<double> firstFrames;
-  Window window = 0, previous = 0;
-  std::unique_ptr<Program> program;
+  // The game and the floor in turn, so that both meet the machine as it is.
+  std::vector<double> firstFrames, floorFirstFrames;
+  Window window = 0, floorWindow = 0;
+  std::unique_ptr<Program> program, floorProgram;
   for (int run = 0; run < StartRuns; ++run) {
-    if (program) {
-      program.reset();
-      // The last run's window must be gone before the next is looked for
-      // (the next may get the same id).
-      WaitFor([&] { return !s.Exists(previous); }, 2s);
-    }
-    program = std::make_unique<Program>(binary, server.Name());
-    const double ms = FirstFrame(s, *program, window);
-    if (ms < 0) GiveUp("no title frame within 10 s");
-    firstFrames.push_back(ms);
-    previous = window;
+    firstFrames.push_back(StartToFirstFrame(s, server.Name(), game, program, window));
+    floorFirstFrames.push_back(StartToFirstFrame(s, server.Name(), floor, floorProgram, floorWindow));
   }
-  const Spread first = SpreadOf(firstFrames);
-  Row("start to the first frame, median of " + std::to_string(StartRuns),
-      Format("%.0f ms (%.0f-%.0f)", first.median, first.min, first.max));
+  floorProgram.reset();
+  BesideHeading("floor");
+  Beside("start to the first frame, median of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).median,
+         SpreadOf(floorFirstFrames).median, "<= 1.05");
+  Beside("start to the first frame, fastest of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).min,
+         SpreadOf(floorFirstFrames).min);
 
+  s.Attach(window);
   if (!WaitFor([&] { return ShowsTitle(s); })) GiveUp("the title screen did not show KNOOP-SPEL");
   std::this_thread::sleep_for(300ms);
   IdleRows(*program, "at the title");
@@ -479,8 +449,22 @@ void Measure(const std::string& binary) {
   s.Type(XK_1);
   int column = 0;
   if (!WaitFor([&] { return (column = s.FieldColumn()) != 0; })) GiveUp("no answer field after 1 in the menu");
+
+  // The floor's answer field beside the game's, idle at the same time.
+  // The floor's window lies over the game's until it ends.
+  auto floorField = std::make_unique<Program>(floor, server.Name());
+  Window fieldWindow = 0;
+  if (FirstFrame(s, *floorField, floor.windowTitle, fieldWindow) < 0) GiveUp("the floor showed no title");
+  s.Type(XK_space);
+  s.Attach(window);
   std::this_thread::sleep_for(300ms);
-  IdleRows(*program, "in the answer field");
+  const std::vector<Idle> idle = IdleFigures({program.get(), floorField.get()});
+  BesideHeading("floor");
+  Beside("idle CPU in the answer field, 5 s", "%.3f %%", idle[0].cpuPercent, idle[1].cpuPercent, "<= 1.3");
+  Beside("  wake-ups a second", "%.1f", idle[0].wakeUpsPerSecond, idle[1].wakeUpsPerSecond);
+  floorField.reset();
+  WaitFor([&] { return !s.Exists(fieldWindow); }, 2s);
+  std::this_thread::sleep_for(300ms);
 
   const Spread keys = KeyToPixels(s, column);
   Row("key press to changed pixels, median of " + std::to_string(Presses),
@@ -535,11 +519,12 @@ void Measure(const std::string& binary) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: measure_window BINARY\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: measure_window BINARY FLOOR_WINDOW TITLE.RGBA\n");
     return 2;
   }
-  std::printf("The window on Xvfb (%s --window --silent):\n", argv[1]);
-  Measure(argv[1]);
+  std::printf("The window on Xvfb (%s --window --silent)\n", argv[1]);
+  std::printf("the floor: %s, a bare SDL2 window with one blit of the same title\n", argv[2]);
+  Measure(Command{argv[1], {"--window", "--silent"}, WindowTitle}, Command{argv[2], {argv[3]}, "KNOOPSPEL floor"});
   return 0;
 }

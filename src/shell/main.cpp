@@ -24,6 +24,13 @@ bool Set(const char* variable) {
   return value != nullptr && value[0] != '\0';
 }
 
+// The window's display went away: the one line, and the end, from within
+// the window system's own handler.
+[[noreturn]] void DisplayGone() {
+  knoopspel::Report("the display went away");
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,7 +67,7 @@ int main(int argc, char** argv) {
   int endingSignal = 0;
   try {
     if (frontEnd == FrontEnd::Window) {
-      WindowConsole console(WindowOptions{command.mono, command.crtAspect}, openSpeaker);
+      WindowConsole console(WindowOptions{command.mono, command.crtAspect, DisplayGone}, openSpeaker);
       endingSignal = play(console);
     } else {
       TerminalConsole console(TerminalOptions{command.mono}, openSpeaker);

@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -31,9 +33,29 @@ void OpenCatalogue() {
   bindtextdomain(Domain, CatalogueFolder().c_str());
 }
 
+// Whether the messages are the C locale's own, English, whatever the
+// catalogue: their locale is C or POSIX (then even LANGUAGE does not
+// count), or C.UTF-8 without LANGUAGE. Then neither the locale nor the
+// catalogue need be opened, and --version stays quick.
+bool MessagesStayEnglish() {
+  const char* messages = "C";
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') {
+      messages = value;
+      break;
+    }
+  }
+  if (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0) return true;
+  const char* languages = std::getenv("LANGUAGE");
+  return std::strncmp(messages, "C.", 2) == 0 && (languages == nullptr || languages[0] == '\0');
+}
+
 }  // namespace
 
 const char* Translate(const char* english) {
+  static const bool englishOnly = MessagesStayEnglish();
+  if (englishOnly) return english;
   static const bool opened = (OpenCatalogue(), true);
   static_cast<void>(opened);
   return dgettext(Domain, english);

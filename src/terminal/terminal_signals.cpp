@@ -10,19 +10,31 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 namespace knoopspel::terminal_signals {
 
 namespace {
 
-// Ended by their signal in an orderly way: noted, the terminal restored by
-// the main flow, then the signal raised again with its default action.
-constexpr int EndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGUSR1,  SIGUSR2,
-                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
 // Faults of the program itself: restored from within the handler.
 constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGXFSZ};
-constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int HighestSignal = 65;
+// The signals whose default action leaves the process running: ignored
+// (SIGCHLD, SIGURG, SIGWINCH), stopped (SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP)
+// or continued; and SIGKILL, which nothing can catch.
+constexpr int NotEndingSignals[] = {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP, SIGKILL};
+// Signal numbers run from 1 to SIGRTMAX, below this.
+constexpr int SignalLimit = _NSIG;
+
+bool Among(const auto& signals, int signalNumber) {
+  return std::find(std::begin(signals), std::end(signals), signalNumber) != std::end(signals);
+}
+
+// Every other signal, the real-time ones included, ends the process by
+// default; those end it in an orderly way: noted, the terminal restored by
+// the main flow, then the signal raised again with its default action.
+bool EndsInOrder(int signalNumber) {
+  return !Among(CrashSignals, signalNumber) && !Among(NotEndingSignals, signalNumber);
+}
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -37,8 +49,8 @@ char RestoreSequence[512] = {};
 std::size_t RestoreLength = 0;
 std::atomic<int> RestoreDescriptor{-1};
 std::terminate_handler PreviousTerminate = nullptr;
-struct sigaction PreviousActions[HighestSignal] = {};
-bool Installed[HighestSignal] = {};
+struct sigaction PreviousActions[SignalLimit] = {};
+bool Installed[SignalLimit] = {};
 alignas(16) char AlternateStack[64 * 1024];
 stack_t PreviousStack{};
 bool StackInstalled = false;
@@ -137,7 +149,9 @@ bool Install() {
   stack.ss_sp = AlternateStack;
   stack.ss_size = sizeof AlternateStack;
   StackInstalled = sigaltstack(&stack, &PreviousStack) == 0;
-  for (int s : EndingSignals) Handle(s, OnEndingSignal);
+  // The numbers the C library keeps for itself cannot be set and are left out.
+  for (int s = 1; s <= SIGRTMAX && s < SignalLimit; ++s)
+    if (EndsInOrder(s)) Handle(s, OnEndingSignal);
   for (int s : CrashSignals) Handle(s, OnCrash);
   Handle(SIGTSTP, OnSuspend);
   Handle(SIGCONT, OnContinue);
@@ -148,9 +162,7 @@ bool Install() {
 
 void Uninstall() {
   RestoreDescriptor = -1;
-  for (int s : EndingSignals) PutBack(s);
-  for (int s : CrashSignals) PutBack(s);
-  for (int s : OtherSignals) PutBack(s);
+  for (int s = 1; s < SignalLimit; ++s) PutBack(s);
   if (StackInstalled) sigaltstack(&PreviousStack, nullptr);
   StackInstalled = false;
   std::set_terminate(PreviousTerminate);

@@ -28,9 +28,14 @@ WebConsole* PageConsole = nullptr;
 
 }  // namespace
 
-// The canvas starts black (it has no alpha), as a blank screen shows.
+// The canvas starts black (it has no alpha), as a blank screen shows. The
+// pictures are arrays filled in one go: a vector, built for size, would set
+// each of its million bytes by a call of its own, a tenth of the page's
+// start.
 WebConsole::WebConsole(const WebOptions& options)
-    : options_(options), pixels_(ImagePixels, TextModePalette[0]), rgba_(ImagePixels * 4) {
+    : options_(options), pixels_(new std::uint32_t[ImagePixels]),
+      rgba_(std::make_unique<std::uint8_t[]>(ImagePixels * 4)) {
+  std::fill_n(pixels_.get(), ImagePixels, TextModePalette[0]);
   damage_.Assume(CellScreen{}, BlinkPhase{});
   PageConsole = this;
 }
@@ -74,7 +79,7 @@ void WebConsole::Draw() {
     const int y = (firstRow - 1) * CellHeight, height = (endRow - firstRow) * CellHeight;
     for (int line = y; line < y + height; ++line) {
       const std::size_t at = static_cast<std::size_t>(line) * ImageWidth + static_cast<std::size_t>(x);
-      ToRgbaBytes(pixels_.data() + at, static_cast<std::size_t>(width), rgba_.data() + at * 4);
+      ToRgbaBytes(pixels_.get() + at, static_cast<std::size_t>(width), rgba_.get() + at * 4);
     }
     dirty_.insert(dirty_.end(), {x, y, width, height});
     firstRow = 0;
@@ -88,7 +93,7 @@ void WebConsole::Draw() {
     }
     for (int column = changed.first; column <= changed.last; ++column)
       if (damage_.Changed(row, column))
-        RenderCell(shown, row, column, options_.monochrome, damage_.ShownPhase(), pixels_.data());
+        RenderCell(shown, row, column, options_.monochrome, damage_.ShownPhase(), pixels_.get());
     if (firstRow == 0) {
       firstRow = row;
       firstColumn = changed.first;
@@ -99,7 +104,7 @@ void WebConsole::Draw() {
     }
   }
   closeRectangle(CellScreen::Rows + 1);
-  if (!dirty_.empty()) knoopspel_show(rgba_.data(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
+  if (!dirty_.empty()) knoopspel_show(rgba_.get(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
 }
 
 const char* WebConsole::RowText(int row) {

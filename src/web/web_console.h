@@ -5,6 +5,7 @@
 // Every wait yields to the browser (Asyncify), so the screens' blocking
 // loops run unchanged.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,10 @@ class WebConsole : public Console {
   std::uint32_t rowsChanged_ = 0;
   double lastChangeAt_ = 0;
   bool blinks_ = false;
-  bool cursorBlinks_ = false;          // the cursor is shown, so its faster rhythm counts
-  std::vector<std::uint32_t> pixels_;  // the canvas's picture
-  std::vector<std::uint8_t> rgba_;     // the same as RGBA bytes
-  std::vector<int> dirty_;             // x, y, width, height of each rectangle put
+  bool cursorBlinks_ = false;                // the cursor is shown, so its faster rhythm counts
+  std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture
+  std::unique_ptr<std::uint8_t[]> rgba_;     // the same as RGBA bytes
+  std::vector<int> dirty_;                   // x, y, width, height of each rectangle put
   std::string rowText_;
   ToneSchedule schedule_{Now};  // in page seconds
 };

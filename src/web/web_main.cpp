@@ -1,5 +1,6 @@
 // knoopspel in a browser tab: the program on the web console, started
 // again whenever the player asks for it after its end.
+#include <cstdlib>
 #include <string>
 
 #include "console/cp437.h"
@@ -43,3 +44,9 @@ int main() {
     console.AwaitRestart();
   }
 }
+
+// Nothing in the page catches an exception: a throw ends the program where
+// it stands, as an uncaught one would anywhere, and the page carries none
+// of the machinery for exceptions in flight.
+extern "C" void* __cxa_allocate_exception(std::size_t size) noexcept { return std::malloc(size); }
+extern "C" [[noreturn]] void __cxa_throw(void*, void*, void (*)(void*)) { std::abort(); }

@@ -1,6 +1,9 @@
 #include "window/sdl_video.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace knoopspel {
 
@@ -16,7 +19,9 @@ struct Loaded {
 
 Loaded Load() {
   Loaded loaded;
-  void* library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+  // Lazily bound: the window's first frame does not wait for every
+  // function of SDL and of the libraries under it to be looked up.
+  void* library = dlopen(LibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
     loaded.problem = std::string("cannot load ") + LibraryName + (reason ? std::string(": ") + reason : "") +
@@ -36,6 +41,15 @@ Loaded Load() {
   return loaded;
 }
 
+void (*DisplayGone)() = nullptr;
+
+// Xlib's handler for a lost connection; Xlib ends the program should it
+// return.
+int OnLostConnection(void* /*display*/) {
+  DisplayGone();
+  _exit(1);
+}
+
 }  // namespace
 
 const SdlVideo* LoadSdlVideo(std::string& problem) {
@@ -45,6 +59,21 @@ const SdlVideo* LoadSdlVideo(std::string& problem) {
     return nullptr;
   }
   return &loaded.functions;
+}
+
+void OnDisplayGone(const SdlVideo& sdl, void (*gone)()) {
+  const char* driver = sdl.GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  // SDL has loaded Xlib by now; it is only looked up, never loaded here.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using IoErrorHandler = int (*)(void*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  if (auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+    DisplayGone = gone;
+    setHandler(OnLostConnection);
+  }
+  dlclose(xlib);
 }
 
 }  // namespace knoopspel

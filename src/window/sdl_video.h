@@ -46,4 +46,8 @@ struct SdlVideo {
 // stays loaded until the program ends.
 const SdlVideo* LoadSdlVideo(std::string& problem);
 
+// Once SDL's video runs on an X server: should the server go away, `gone`
+// is called instead of Xlib's words and end; it must end the program.
+void OnDisplayGone(const SdlVideo& sdl, void (*gone)());
+
 }  // namespace knoopspel

@@ -69,6 +69,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   videoClosed_.emplace([this] { sdl_->QuitSubSystem(SDL_INIT_VIDEO); });
+  if (options.displayGone != nullptr) OnDisplayGone(sdl, options.displayGone);
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
   const int scale = OpeningScale(sdl, imageHeight);
   window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * scale,

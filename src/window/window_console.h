@@ -35,6 +35,9 @@ struct WindowOptions {
   // Stretch the image to the 4:3 shape of a CRT instead of whole-factor
   // square pixels.
   bool crtAspect = false;
+  // Called should the display go away (its X server end) while the window
+  // is open; it must end the program.
+  void (*displayGone)() = nullptr;
 };
 
 // Why the window could not open, for stderr: what() is the English text as

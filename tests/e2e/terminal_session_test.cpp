@@ -2,6 +2,7 @@
 // through libvterm the way a terminal would show it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,6 +278,71 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"CrashInTheAnswerField", " 1", ShowsAnswerField, true, SIGSEGV},
                       EndingCase{"AbortInTheMenu", " ", ShowsMenu, true, SIGABRT}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+enum class DefaultAction { Ends, Stops, LeavesRunning };
+
+// What a signal's default action does to a process, seen in a child that
+// sends it to itself.
+DefaultAction DefaultActionOf(int signalNumber) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    const rlimit noCoreFiles{0, 0};
+    setrlimit(RLIMIT_CORE, &noCoreFiles);
+    raise(signalNumber);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return DefaultAction::Stops;
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber ? DefaultAction::Ends : DefaultAction::LeavesRunning;
+}
+
+// Every signal number up to SIGRTMAX, except the few between the classic
+// signals and SIGRTMIN that the C library keeps for itself.
+std::vector<int> SignalNumbers() {
+  std::vector<int> numbers;
+  for (int number = 1; number <= SIGRTMAX; ++number)
+    if (number <= SIGSYS || number >= SIGRTMIN) numbers.push_back(number);
+  return numbers;
+}
+
+class EverySignal : public ::testing::TestWithParam<int> {};
+
+// A signal whose default action ends a process ends the program the same
+// way, with the terminal restored first; one that a process ignores by
+// default leaves the game going.
+TEST_P(EverySignal, EndsTheProgramOnlyAsItsDefaultWouldAndRestoresTheTerminal) {
+  const int signalNumber = GetParam();
+  if (signalNumber == SIGKILL) GTEST_SKIP() << "SIGKILL cannot be caught";
+  const DefaultAction action = DefaultActionOf(signalNumber);
+  if (action == DefaultAction::Stops) GTEST_SKIP() << "a stop: the suspend tests cover it";
+  PtyTerminal terminal(Program());
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  SETTLE(terminal);
+  terminal.Signal(signalNumber);
+  if (action == DefaultAction::Ends) {
+    const std::optional<int> status = terminal.WaitForExit(Patience);
+    ASSERT_TRUE(status.has_value()) << "still running\n" << terminal.ScreenText();
+    EXPECT_EQ(DescribeStatus(*status), "killed by signal " + std::to_string(signalNumber));
+    ExpectTerminalRestored(terminal);
+  } else {
+    SETTLE(terminal);
+    terminal.Send("x");
+    WAIT_FOR(terminal, ShowsMenu(terminal));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, EverySignal, ::testing::ValuesIn(SignalNumbers()),
+                         [](const auto& caseInfo) { return "Signal" + std::to_string(caseInfo.param); });
 
 // Ctrl+Z under a shell with job control: the shell gets its screen back
 // with the terminal restored, and "fg" brings the whole menu back.

@@ -19,16 +19,16 @@ const Types = {
   '.png': 'image/png',
 };
 
-// Serves the page at / (with any query), and the files beside it that the
-// web build lists in FILES, on a free port.
-function startServer() {
-  const folder = path.dirname(PageFile);
+// Serves the page (or another `page`) at / (with any query), and the files
+// beside it that the web build lists in FILES, on a free port.
+function startServer(page = PageFile) {
+  const folder = path.dirname(page);
   const listed = path.join(folder, 'FILES');
   const files = fs.existsSync(listed) ? fs.readFileSync(listed, 'utf8').split('\n').filter(Boolean) : [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    const name = url.pathname === '/' ? path.basename(PageFile) : url.pathname.slice(1);
-    const file = name === path.basename(PageFile) ? PageFile : files.includes(name) ? path.join(folder, name) : null;
+    const name = url.pathname === '/' ? path.basename(page) : url.pathname.slice(1);
+    const file = name === path.basename(page) ? page : files.includes(name) ? path.join(folder, name) : null;
     if (file) {
       response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' });
       response.end(fs.readFileSync(file));

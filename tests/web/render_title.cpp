@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #include "console/cp437.h"
 #include "render/text_mode_image.h"
-#include "shell/main_flow.h"
-#include "virtual/virtual_console.h"
+#include "support/program_title.h"
 
 int main(int argc, char** argv) {
   using namespace knoopspel;
@@ -20,15 +20,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: render_title [--mono] image.rgba\n");
     return 2;
   }
-  VirtualConsole console(10 * 3600.0, mono);
-  console.SetIdleLimit(1.0);  // the title waits for a key that never comes
+  CellScreen title;
   try {
-    RunProgram(console);
-    std::fprintf(stderr, "render_title: the program ended without waiting at the title\n");
+    title = testing::ProgramTitle(mono);
+  } catch (const std::runtime_error& problem) {
+    std::fprintf(stderr, "render_title: %s\n", problem.what());
     return 1;
-  } catch (const ScriptExhausted&) {
   }
-  const CellScreen& title = console.Presented();
   std::vector<std::uint32_t> pixels(ImagePixels);
   RenderScreen(title, mono, BlinkPhase{}, pixels.data());
   std::vector<std::uint8_t> bytes(ImagePixels * 4);

@@ -191,19 +191,33 @@ class WindowSession : public ::testing::Test {
       kill(xvfb_, SIGTERM);
       waitpid(xvfb_, nullptr, 0);
     }
+    if (stderr_ >= 0) close(stderr_);
   }
 
   std::string X(const std::string& command) { return Shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null"); }
 
-  void Start() {
+  // With `captureStderr`, what the program writes there is kept for StderrText().
+  void Start(bool captureStderr = false) {
+    int stderrPipe[2] = {-1, -1};
+    if (captureStderr) {
+      ASSERT_EQ(pipe(stderrPipe), 0);
+    }
     game_ = fork();
     if (game_ == 0) {
+      if (captureStderr) {
+        dup2(stderrPipe[1], STDERR_FILENO);
+        setenv("LC_ALL", "C.UTF-8", 1);  // the messages in English
+      }
       setenv("DISPLAY", display_.c_str(), 1);
       // Under the sanitizers: D-Bus keeps a buffer to the end.
       setenv("LSAN_OPTIONS", "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp", 1);
       freopen("/dev/null", "r", stdin);
       execl(KNOOPSPEL_BINARY, KNOOPSPEL_BINARY, "--silent", (char*)nullptr);  // no terminal: the window
       _exit(127);
+    }
+    if (captureStderr) {
+      close(stderrPipe[1]);
+      stderr_ = stderrPipe[0];
     }
     const bool opened = Eventually([&] {
       window_ = X("xdotool search --name '^KNOOPSPEL$'");
@@ -301,8 +315,23 @@ class WindowSession : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // Everything the program wrote to standard error, once it has ended.
+  std::string StderrText() {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; stderr_ >= 0 && (n = read(stderr_, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+  void EndTheXServer() {
+    kill(xvfb_, SIGKILL);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = 0;
+  }
+
   std::string display_, window_;
   pid_t xvfb_ = 0, game_ = 0;
+  int stderr_ = -1;
 };
 
 // The screens the virtual console shows for the same keys, one character each.
@@ -407,6 +436,25 @@ TEST_F(WindowSession, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   const int status = Finish();
   EXPECT_TRUE(status == 0 || status == 1) << status;
   EXPECT_LT(Clock::now() - start, 3s);
+}
+
+TEST_F(WindowSession, TheDisplayGoingAwayMidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
+  Start(true);
+  ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
+  Press("t");
+  ShotShowing([](const Screenshot& menu) { return RowText(menu, 9, 35, 43) == "HOOFDMENU"; });
+  Press("1");
+  // The answer field waits with its dots, the clock runs, the cursor blinks.
+  const Screenshot field = ShotShowing([](const Screenshot& pair) {
+    const std::string dots = FieldText(pair);
+    return !dots.empty() && dots == std::string(dots.size(), '.');
+  });
+  ASSERT_FALSE(FieldText(field).empty()) << "no answer field";
+  EndTheXServer();
+  const auto start = Clock::now();
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_LT(Clock::now() - start, 3s);
+  EXPECT_EQ(StderrText(), "knoopspel: the display went away\n");
 }
 
 TEST(NoFrontEnd, WithoutTerminalOrDisplayOneLineAndStatusOne) {
