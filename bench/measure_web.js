@@ -59,6 +59,62 @@ async function canvasIsTheTitle(page) {
   return Buffer.compare(await web.canvasBytes(page), fs.readFileSync(TitleImage)) === 0;
 }
 
+// The page on a phone (390 x 844 CSS px, touch, device pixel ratio 3) with
+// its CPU slowed down four times through the DevTools protocol: navigation
+// to the complete title; and tap to changed pixels, from the event that
+// presses the key (a tap on the menu line "2." presses at its pointerup, the
+// strip's ESC at its pointerdown) to the putImageData that showed the
+// instructions or the menu again.
+async function phoneFigures(browser, server) {
+  const url = `http://127.0.0.1:${server.address().port}/?silent`;
+  const openSlowPhone = async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+                                               deviceScaleFactor: 3 });
+    const page = await context.newPage();
+    const session = await context.newCDPSession(page);
+    await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.goto(url);
+    await web.waitForRow(page, 14, /Druk op een willekeurige toets/);
+    return { context, page };
+  };
+  const loads = [];
+  for (let i = 0; i < 5; ++i) {
+    const { context, page } = await openSlowPhone();
+    loads.push(await page.evaluate(() => window.knoopspelTest.drawnAt));
+    await context.close();
+  }
+  console.log(`phone, CPU / 4: navigation to the complete title: median ${median(loads).toFixed(0)} ms ` +
+              `(of ${loads.map((v) => v.toFixed(0)).join(', ')})`);
+
+  const { context, page } = await openSlowPhone();
+  const [screen, escape] = await page.evaluate(() => ['#screen', '#strip [data-key="Escape"]'].map((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  }));
+  const tapLine = (row) => page.touchscreen.tap(screen.x + screen.width / 2,
+                                                screen.y + (row - 0.5) * screen.height / 25);
+  await tapLine(1);
+  await web.waitForRow(page, 16, /Maak Uw keuze/);
+  await page.evaluate(() => {
+    window.pressedAt = {};
+    for (const type of ['pointerdown', 'pointerup'])
+      window.addEventListener(type, (e) => { window.pressedAt[type] = e.timeStamp; }, true);
+  });
+  const toLine = [], toStrip = [];
+  for (let i = 0; i < 10; ++i) {
+    await tapLine(13);
+    await web.waitForRow(page, 5, /INSTRUKTIES/);
+    toLine.push(await page.evaluate(() => window.knoopspelTest.drawnAt - window.pressedAt.pointerup));
+    await page.touchscreen.tap(escape.x + escape.width / 2, escape.y + escape.height / 2);
+    await web.waitForRow(page, 16, /Maak Uw keuze/);
+    toStrip.push(await page.evaluate(() => window.knoopspelTest.drawnAt - window.pressedAt.pointerdown));
+  }
+  const figures = (values) => `median ${median(values).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
+  console.log(`phone, CPU / 4: tap to changed pixels: the menu line "2." ${figures(toLine)}; ` +
+              `the strip's ESC ${figures(toStrip)}`);
+  await context.close();
+}
+
 // The screen reader's share in the answer field, with the accessibility
 // tree built as when a screen reader runs: idle CPU with the announcements
 // on, off (F9), and with the page told of no present at all, in turns; and
@@ -190,6 +246,8 @@ async function main() {
     const [endCpu] = await idleCpu([page], IdleSeconds);
     console.log(`  main thread idle at the end prompt, ${IdleSeconds} s: ${endCpu.toFixed(2)} % of a core`);
     await page.close();
+
+    await phoneFigures(browser, server);
   } finally {
     await browser.close();
     server.close();

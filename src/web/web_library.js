@@ -3,7 +3,7 @@
 // through Asyncify, so the game's blocking loops yield to the browser.
 mergeInto(LibraryManager.library, {
   $KnoopspelPage__postset: 'KnoopspelPage.setUp();',
-  $KnoopspelPage__deps: ['$KnoopspelReader'],
+  $KnoopspelPage__deps: ['$KnoopspelReader', '$TouchPage'],
   $KnoopspelPage: {
     ImageWidth: 640,
     ImageHeight: 400,
@@ -64,16 +64,17 @@ mergeInto(LibraryManager.library, {
         tonesHanded: 0, tonesSounded: 0, waitingForKey: false, tones: [], words: '', drawn: 0, pixelsPut: 0,
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; },
         // The first pixel where the canvas differs from the console's cells
-        // drawn whole, as text, or null.
+        // drawn whole (and scaled as the canvas shows them), as text, or null.
         canvasDiffersFromWhole: function() {
           var whole = Module['_knoopspel_whole_image']();
           if (!whole) return 'no console';
-          var expected = HEAPU8.subarray(whole, whole + page.ImageWidth * page.ImageHeight * 4);
-          var shown = page.context2d.getImageData(0, 0, page.ImageWidth, page.ImageHeight).data;
+          var expected = TouchPage.asShown(HEAPU8.subarray(whole, whole + page.ImageWidth * page.ImageHeight * 4));
+          var width = page.canvas.width;
+          var shown = page.context2d.getImageData(0, 0, width, page.canvas.height).data;
           for (var i = 0; i < expected.length; ++i) {
             if (shown[i] !== expected[i]) {
               var pixel = i >> 2;
-              return 'pixel (' + pixel % page.ImageWidth + ', ' + Math.floor(pixel / page.ImageWidth) + ') byte ' +
+              return 'pixel (' + pixel % width + ', ' + Math.floor(pixel / width) + ') byte ' +
                      (i & 3) + ': canvas ' + shown[i] + ', whole ' + expected[i];
             }
           }
@@ -82,10 +83,8 @@ mergeInto(LibraryManager.library, {
       };
       window.knoopspelTest = page.test;
       window.addEventListener('keydown', page.onKeyDown, true);
-      window.addEventListener('pointerdown', page.onPointerDown, true);
-      window.addEventListener('resize', page.fit);
       document.addEventListener('visibilitychange', page.onVisibilityChange);
-      page.fit();
+      TouchPage.setUp();
     },
 
     // While the page is hidden the game stands still, as a program does that
@@ -98,16 +97,6 @@ mergeInto(LibraryManager.library, {
       var held = page.whenShown;
       page.whenShown = null;
       held();
-    },
-
-    // The largest whole scale that fits the tab; smaller tabs get a
-    // smaller, unscaled-by-whole-factor picture rather than none.
-    fit: function() {
-      var page = KnoopspelPage;
-      var room = Math.min(window.innerWidth / page.ImageWidth, (window.innerHeight - 8) / page.ImageHeight);
-      var scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.25);
-      page.canvas.style.width = (page.ImageWidth * scale) + 'px';
-      page.canvas.style.height = (page.ImageHeight * scale) + 'px';
     },
 
     // The first key or click allows the audio; from then on it runs only
@@ -170,12 +159,6 @@ mergeInto(LibraryManager.library, {
       var browsers = /^F(5|11|12)$/.test(event.code) || ((event.ctrlKey || event.metaKey) && !event.altKey &&
                      /^Key[RWTNLQ]$|^Digit|^Minus$|^Equal$/.test(event.code) && !event.shiftKey);
       if (code !== 0 && !browsers) event.preventDefault();
-    },
-
-    onPointerDown: function() {
-      var page = KnoopspelPage;
-      page.startAudio();
-      if (page.ended) page.restart();
     },
 
     restart: function() {
@@ -331,7 +314,7 @@ mergeInto(LibraryManager.library, {
       var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
       var from = pixels + y * rowBytes;
       page.image.data.set(HEAPU8.subarray(from, from + height * rowBytes), y * rowBytes);
-      page.context2d.putImageData(page.image, 0, 0, x, y, width, height);
+      TouchPage.put(pixels, x, y, width, height);
       page.test.pixelsPut += width * height;
     }
     page.test.drawn++;

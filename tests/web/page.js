@@ -2,21 +2,35 @@
 // headless Chromium on it, and ways to read the page's screen.
 'use strict';
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const Root = path.resolve(__dirname, '../..');
 const PageFile = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web/knoopspel.html');
 const ChromiumPath = process.env.KNOOPSPEL_CHROMIUM || '/usr/bin/chromium';
+const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
-// Serves the page (or another `file`) at / (with any query) on a free port.
-function startServer(file = PageFile) {
+const Types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+};
+
+// Serves the page (or another `page`) at / (with any query), and the files
+// beside it that the web build lists in FILES, on a free port.
+function startServer(page = PageFile) {
+  const folder = path.dirname(page);
+  const listed = path.join(folder, 'FILES');
+  const files = fs.existsSync(listed) ? fs.readFileSync(listed, 'utf8').split('\n').filter(Boolean) : [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    if (url.pathname === '/' || url.pathname === '/knoopspel.html') {
-      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    const name = url.pathname === '/' ? path.basename(page) : url.pathname.slice(1);
+    const file = name === path.basename(page) ? page : files.includes(name) ? path.join(folder, name) : null;
+    if (file) {
+      response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' });
       response.end(fs.readFileSync(file));
     } else {
       response.writeHead(404);
@@ -118,6 +132,26 @@ async function press(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key, { delay: 10 });
 }
 
+// The title screen as the native renderer draws it: its rows and its
+// 640 x 400 RGBA pixels.
+function nativeTitle(mono) {
+  const image = path.join(os.tmpdir(), `knoopspel-title-${process.pid}-${mono ? 'mono' : 'colour'}.rgba`);
+  const rows = execFileSync(RenderTitle, mono ? ['--mono', image] : [image], { encoding: 'utf8' });
+  const bytes = fs.readFileSync(image);
+  fs.unlinkSync(image);
+  return { rows: rows.split('\n').slice(0, 25), bytes };
+}
+
+// axe-core's checks, run on the page as it stands.
+async function expectNoViolations(page, what) {
+  const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axe });
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations.map((v) => ({
+    id: v.id, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')),
+  })));
+  assert.deepEqual(violations, [], what);
+}
+
 // The canvas's pixels as R, G, B, A bytes.
 async function canvasBytes(page) {
   const values = await page.evaluate(() => {
@@ -132,5 +166,5 @@ async function canvasBytes(page) {
 
 module.exports = {
   Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable,
-  commonPart, pairNumber, elapsedTime, waitForField, press,
+  commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations,
 };

@@ -3,17 +3,11 @@
 // keys. Run by tests/web/run (part of ./test).
 'use strict';
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { test, before, after } = require('node:test');
 const {
-  Root, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable, commonPart, waitForField,
-  press, elapsedTime,
+  startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable, commonPart, waitForField,
+  press, elapsedTime, nativeTitle,
 } = require('./page.js');
-
-const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
 let server;
 let browser;
@@ -25,14 +19,6 @@ after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
 });
-
-function nativeTitle(mono) {
-  const image = path.join(os.tmpdir(), `knoopspel-title-${process.pid}-${mono ? 'mono' : 'colour'}.rgba`);
-  const rows = execFileSync(RenderTitle, mono ? ['--mono', image] : [image], { encoding: 'utf8' });
-  const bytes = fs.readFileSync(image);
-  fs.unlinkSync(image);
-  return { rows: rows.split('\n').slice(0, 25), bytes };
-}
 
 function firstDifference(a, b) {
   for (let i = 0; i < Math.min(a.length, b.length); ++i) {
@@ -105,8 +91,10 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'ArrowLeft', 'Delete', 'End');
       await page.keyboard.type(answer[n - 1]);
       await press(page, 'Enter');
-    } else if (pair === 5) {
-      // A wrong letter taken back with Backspace; Right and Left move.
+    } else if (pair === 5 && n > 2) {
+      // A wrong letter taken back with Backspace; Right and Left move. (In a
+      // field of two the Q fills it, the cursor stays on it and Backspace
+      // takes the letter before it: a two-letter word is typed plainly.)
       await page.keyboard.type(answer[0] + 'Q');
       await press(page, 'Backspace', 'ArrowRight', 'ArrowLeft');
       await page.keyboard.type(answer.slice(1));

@@ -4,14 +4,12 @@
 // checks. Run by tests/web/run (part of ./test).
 'use strict';
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 const { test, before, after } = require('node:test');
 const {
   startServer, launch, openTitle, screen, settle, waitForRow, waitFor, wordTable, commonPart, elapsedTime, waitForField,
-  press,
+  press, expectNoViolations,
 } = require('./page.js');
 
-const AxeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const DutchCounts = { 1: 'één', 2: 'twee', 3: 'drie', 4: 'vier', 5: 'vijf', 6: 'zes', 7: 'zeven', 8: 'acht', 9: 'negen', 10: 'tien' };
 const letters = (n) => (n === 1 ? 'één letter' : `${DutchCounts[n]} letters`);
 
@@ -170,15 +168,6 @@ test('the spoken rules: dots, leaders, box and shade, Dutch counts, and the fiel
   assert.deepEqual(echoes.map((e, i) => [echoCases[i][0], echoCases[i][1], e]), echoCases);
   await page.close();
 });
-
-// axe-core's checks, run on the page as it stands.
-async function expectNoViolations(page, what) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: AxeSource });
-  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations.map((v) => ({
-    id: v.id, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')),
-  })));
-  assert.deepEqual(violations, [], what);
-}
 
 test('a whole game told through the live region, with axe-core\'s checks on the way', { timeout: 180000 }, async () => {
   const page = await openTitle(browser, server, '?silent', recordAnnouncements);

@@ -1,0 +1,49 @@
+#pragma once
+// The text-mode image on a screen whose pixels do not come in whole
+// multiples of the image's (a phone's, say): scaled to a size in device
+// pixels by repeating image pixels. Every cell is within one device pixel
+// as wide and as high as the others, and every cell repeats its pixels in
+// the same pattern, so that a letter looks alike in every column.
+#include <cstdint>
+#include <vector>
+
+namespace knoopspel {
+
+// For each of `devicePixels` along one axis, the image pixel it shows:
+// `cells` cells of `cellPixels` image pixels each. A cell one device pixel
+// larger than the smallest gives that pixel to its last image pixel.
+std::vector<int> DevicePixelMap(int devicePixels, int cells, int cellPixels);
+
+struct DeviceRectangle {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const DeviceRectangle&) const = default;
+};
+
+// Pixels of four bytes in any order, row by row from the top left.
+class DeviceImage {
+ public:
+  DeviceImage(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
+  // Scales the image's rectangle (in image pixels, within the image) into
+  // the device pixels that show it and returns their rectangle; the rest of
+  // the device image stays as it was.
+  DeviceRectangle Draw(const std::uint8_t* image, int x, int y, int width, int height);
+
+ private:
+  int width_;
+  int height_;
+  std::vector<int> columnOf_;     // the image column of each device column
+  std::vector<int> rowOf_;        // the image row of each device row
+  std::vector<int> firstColumn_;  // for each image column (and the end) the first device column that shows it
+  std::vector<int> firstRow_;     // likewise for the rows
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace knoopspel

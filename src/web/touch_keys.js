@@ -1,0 +1,311 @@
+// The page on phones and tablets, and the screen's fit in every tab: the
+// key strip, the phone's own keyboard, taps on the screen, the canvas drawn
+// in device pixels, no browser gestures in the way, and the manifest and
+// worker that let the game be installed and start offline. Every key goes
+// to the game through KnoopspelPage.pressKey, as the desktop keyboard's do.
+mergeInto(LibraryManager.library, {
+  $TouchPage: {
+    RepeatDelay: 500,    // ms before a held key repeats, and between repeats: a PC keyboard's
+    RepeatInterval: 92,  // 500 ms and 10.9 a second
+    TapSlop: 10,         // CSS px a finger may move in a tap
+    TapReach: 22,        // CSS px from a tap to the middle of the numbered line it presses
+    isTouch: false,
+    scaled: false,       // the canvas holds device pixels, not the 640 x 400 image
+    device: 0,           // where the device pixels are in the heap
+    pixels: 0,           // where the image shown last is in the heap
+    tap: null,           // the pointer that may become a tap: id, x, y
+    held: null,          // the strip key being held: button, timer
+    sent: '',            // what the phone keyboard's field holds and the game has had
+    composing: false,
+    keptKey: '',         // a character the page took from a keydown in the field
+
+    setUp: function() {
+      var touch = TouchPage;
+      touch.isTouch = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+      window.addEventListener('pointerdown', touch.onPointerDown, true);
+      window.addEventListener('pointerup', touch.onPointerUp, true);
+      window.addEventListener('resize', touch.fit);
+      if (touch.isTouch) touch.setUpTouch();
+      touch.fit();
+      touch.offerApp();
+    },
+
+    setUpTouch: function() {
+      var touch = TouchPage;
+      document.documentElement.classList.add('touch');
+      KnoopspelPage.notice.textContent = 'Druk op een toets of tik om opnieuw te beginnen';
+      touch.strip = document.getElementById('strip');
+      touch.strip.hidden = false;
+      touch.typing = document.getElementById('typing');
+      var prevent = function(event) {
+        event.preventDefault();
+      };
+      // No zoom, scrolling, pull-to-refresh, selection or callout; and a tap
+      // moves no focus, so the phone's keyboard stays open.
+      document.addEventListener('touchstart', prevent, { passive: false });
+      document.addEventListener('touchmove', prevent, { passive: false });
+      ['gesturestart', 'gesturechange', 'dblclick', 'contextmenu', 'selectstart'].forEach(function(name) {
+        document.addEventListener(name, prevent);
+      });
+      Array.prototype.forEach.call(touch.strip.querySelectorAll('[data-key]'), function(button) {
+        button.addEventListener('pointerdown', function(event) {
+          touch.hold(button, event);
+        });
+        ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function(name) {
+          button.addEventListener(name, touch.release);
+        });
+      });
+      var keyboard = document.getElementById('keyboard');
+      keyboard.addEventListener('touchend', touch.toggleKeyboard);
+      keyboard.addEventListener('click', touch.toggleKeyboard);
+      var typing = touch.typing;
+      typing.addEventListener('keydown', touch.onTypingKeyDown);
+      typing.addEventListener('keyup', function() {
+        touch.keptKey = '';
+      });
+      typing.addEventListener('beforeinput', touch.onBeforeInput);
+      typing.addEventListener('input', touch.onInput);
+      typing.addEventListener('compositionstart', function() {
+        touch.composing = true;
+      });
+      typing.addEventListener('compositionend', touch.endComposition);
+      typing.addEventListener('blur', touch.endComposition);
+      if (window.visualViewport) {
+        window.visualViewport.addEventListener('resize', touch.fit);
+        window.visualViewport.addEventListener('scroll', touch.fit);
+      }
+    },
+
+    // The web app's manifest and the worker that keeps the files for
+    // offline starts, where the page comes from a web server; a page opened
+    // from disk plays on its own.
+    offerApp: function() {
+      if (!/^https?:$/.test(window.location.protocol)) return;
+      [['manifest', 'knoopspel.webmanifest'], ['apple-touch-icon', 'knoopspel-192.png']].forEach(function(link) {
+        var element = document.createElement('link');
+        element.rel = link[0];
+        element.href = link[1];
+        document.head.appendChild(element);
+      });
+      if (!('serviceWorker' in navigator)) return;
+      window.addEventListener('load', function() {
+        navigator.serviceWorker.register('knoopspel-worker.js').catch(function() {});
+      });
+    },
+
+    // A strip key: pressed at once, repeated while held.
+    hold: function(button, event) {
+      var touch = TouchPage;
+      event.preventDefault();
+      touch.release();
+      if (event.pointerType === 'mouse') button.setPointerCapture(event.pointerId);
+      var key = button.dataset.key;
+      var repeat = function() {
+        KnoopspelPage.pressKey(key, false, false, false);
+        touch.held.timer = setTimeout(repeat, touch.RepeatInterval);
+      };
+      button.classList.add('held');
+      touch.held = { button: button, timer: setTimeout(repeat, touch.RepeatDelay) };
+      KnoopspelPage.pressKey(key, false, false, false);
+    },
+
+    release: function() {
+      var held = TouchPage.held;
+      if (!held) return;
+      clearTimeout(held.timer);
+      held.button.classList.remove('held');
+      TouchPage.held = null;
+    },
+
+    toggleKeyboard: function(event) {
+      var typing = TouchPage.typing;
+      event.preventDefault();
+      if (document.activeElement === typing) {
+        typing.blur();
+      } else {
+        typing.focus({ preventScroll: true });
+      }
+    },
+
+    // iOS keyboards send the letter in keydown, where the page takes it; an
+    // input event that reports the same letter afterwards is not a second one.
+    onTypingKeyDown: function(event) {
+      TouchPage.keptKey = event.defaultPrevented && Array.from(event.key).length === 1 ? event.key : '';
+    },
+
+    // The keyboard's backspace in an empty field changes nothing there, so
+    // no input event would tell of it.
+    onBeforeInput: function(event) {
+      var touch = TouchPage;
+      if (event.inputType === 'deleteContentBackward' && touch.typing.value === '' && touch.sent === '') {
+        event.preventDefault();
+        KnoopspelPage.pressKey('Backspace', false, false, false);
+      }
+    },
+
+    onInput: function(event) {
+      var touch = TouchPage;
+      if (touch.keptKey && event.inputType === 'insertText' && event.data === touch.keptKey)
+        touch.sent = touch.typing.value;
+      touch.keptKey = '';
+      touch.typed();
+    },
+
+    endComposition: function() {
+      TouchPage.composing = false;
+      TouchPage.typed();
+    },
+
+    // Android keyboards put their text in the field, a word being composed
+    // and changed as the player types; the game gets the keys that turn
+    // what it had into what the field shows. Outside a composition the
+    // field is emptied again.
+    typed: function() {
+      var touch = TouchPage;
+      var had = Array.from(touch.sent), shows = Array.from(touch.typing.value);
+      var same = 0;
+      while (same < had.length && same < shows.length && had[same] === shows[same]) ++same;
+      for (var i = had.length; i > same; --i) KnoopspelPage.pressKey('Backspace', false, false, false);
+      for (var j = same; j < shows.length; ++j)
+        KnoopspelPage.pressKey(shows[j] === '\n' ? 'Enter' : shows[j], false, false, false);
+      touch.sent = touch.typing.value;
+      if (!touch.composing) {
+        touch.typing.value = '';
+        touch.sent = '';
+      }
+    },
+
+    // The audio may start at a mouse's press and at the end of a touch,
+    // where the browser takes the page's first step as the player's.
+    onPointerDown: function(event) {
+      var touch = TouchPage;
+      if (event.pointerType === 'mouse') KnoopspelPage.startAudio();
+      var onStrip = touch.strip && touch.strip.contains(event.target);
+      // A second finger makes it a gesture.
+      touch.tap = null;
+      if (onStrip || !event.isPrimary || event.button !== 0) return;
+      touch.tap = { id: event.pointerId, x: event.clientX, y: event.clientY };
+    },
+
+    onPointerUp: function(event) {
+      var touch = TouchPage, tap = touch.tap;
+      KnoopspelPage.startAudio();
+      if (!tap || tap.id !== event.pointerId) return;
+      touch.tap = null;
+      if (Math.abs(event.clientX - tap.x) > touch.TapSlop || Math.abs(event.clientY - tap.y) > touch.TapSlop) return;
+      if (KnoopspelPage.ended) {
+        KnoopspelPage.restart();
+        return;
+      }
+      var key = touch.keyForTap(event.clientY);
+      if (key) KnoopspelPage.pressKey(key, false, false, false);
+    },
+
+    // A tap near a numbered line ("1. ...") presses its number; on a screen
+    // that asks for any key, a tap is a key.
+    keyForTap: function(y) {
+      var touch = TouchPage;
+      var box = KnoopspelPage.canvas.getBoundingClientRect();
+      var rowHeight = box.height / 25;
+      var reach = Math.max(rowHeight / 2, touch.TapReach);
+      var best = null;
+      for (var row = 1; row <= 25; ++row) {
+        var distance = Math.abs(box.top + (row - 0.5) * rowHeight - y);
+        if (distance > reach || (best && best.distance <= distance)) continue;
+        var number = /^\s*([0-9])\./.exec(touch.rowText(row));
+        if (number) best = { key: number[1], distance: distance };
+      }
+      if (best) return best.key;
+      for (var any = 1; any <= 25; ++any)
+        if (/willekeurige toets/.test(touch.rowText(any))) return ' ';
+      return null;
+    },
+
+    rowText: function(row) {
+      var text = Module['_knoopspel_row_text'](row);
+      return text ? UTF8ToString(text) : '';
+    },
+
+    // The room for the screen: the visible part of the page above the
+    // strip on touch screens (it shrinks when the phone's keyboard opens).
+    touchRoom: function() {
+      var touch = TouchPage;
+      var view = window.visualViewport ||
+                 { offsetLeft: 0, offsetTop: 0, width: window.innerWidth, height: window.innerHeight };
+      var strip = touch.strip;
+      strip.style.left = view.offsetLeft + 'px';
+      strip.style.width = view.width + 'px';
+      var stripHeight = strip.offsetHeight;
+      strip.style.top = (view.offsetTop + view.height - stripHeight) + 'px';
+      touch.typing.style.left = view.offsetLeft + 'px';
+      touch.typing.style.top = view.offsetTop + 'px';
+      return { left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height - stripHeight };
+    },
+
+    // A phone's screen fills the width in portrait and the height above the
+    // strip in landscape; a desktop tab gets the largest whole scale that
+    // fits (a smaller one below 1). Where the scale in device pixels is
+    // whole, the canvas holds the 640 x 400 image and is scaled as a whole;
+    // elsewhere it holds device pixels, drawn by the device image
+    // (device_canvas.cpp).
+    fit: function() {
+      var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
+      var ratio = window.devicePixelRatio || 1;
+      var room = touch.isTouch ? touch.touchRoom() : null, scale;
+      if (room) {
+        scale = Math.min(room.width / page.ImageWidth, room.height / page.ImageHeight);
+      } else {
+        var fits = Math.min(window.innerWidth / page.ImageWidth, (window.innerHeight - 8) / page.ImageHeight);
+        scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.25);
+      }
+      var deviceScale = scale * ratio;
+      var whole = Math.abs(deviceScale - Math.round(deviceScale)) < 1e-6;
+      var width = whole ? page.ImageWidth : Math.floor(page.ImageWidth * deviceScale + 1e-6);
+      var height = whole ? page.ImageHeight
+                         : Math.min(Math.round(width * page.ImageHeight / page.ImageWidth),
+                                    Math.floor(page.ImageHeight * deviceScale + 1e-6));
+      var cssWidth = whole ? page.ImageWidth * scale : width / ratio;
+      var cssHeight = whole ? page.ImageHeight * scale : height / ratio;
+      canvas.style.width = cssWidth + 'px';
+      canvas.style.height = cssHeight + 'px';
+      if (room) {
+        // At whole CSS pixels, where the browser puts it anyway (a whole
+        // number of device pixels at the usual ratios).
+        canvas.style.left = Math.round(room.left + (room.width - cssWidth) / 2) + 'px';
+        canvas.style.top = Math.round(room.top + (room.height - cssHeight) / 2) + 'px';
+      }
+      if (canvas.width === width && canvas.height === height && touch.scaled === !whole) return;
+      canvas.width = width;
+      canvas.height = height;
+      touch.scaled = !whole;
+      touch.device = 0;
+      if (touch.pixels) touch.put(touch.pixels, 0, 0, page.ImageWidth, page.ImageHeight);
+    },
+
+    // Shows the rectangle (in image pixels) of the image at `pixels` (RGBA
+    // bytes, the whole image; page.image holds the same) on the canvas.
+    put: function(pixels, x, y, width, height) {
+      var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
+      touch.pixels = pixels;
+      if (!touch.scaled) {
+        page.context2d.putImageData(page.image, 0, 0, x, y, width, height);
+        return;
+      }
+      // Made here, where the program runs: the page is set up before it.
+      if (!touch.device) touch.device = Module['_knoopspel_device_image'](canvas.width, canvas.height);
+      var drawn = Module['_knoopspel_device_draw'](pixels, x, y, width, height) >> 2;
+      var bytes = new Uint8ClampedArray(HEAPU8.buffer, touch.device, canvas.width * canvas.height * 4);
+      page.context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
+                                  HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2], HEAP32[drawn + 3]);
+    },
+
+    // A whole image (RGBA bytes in the heap) as the canvas shows it, for the
+    // tests.
+    asShown: function(image) {
+      var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
+      if (!touch.scaled || !touch.device) return image;
+      Module['_knoopspel_device_draw'](image.byteOffset, 0, 0, page.ImageWidth, page.ImageHeight);
+      return HEAPU8.slice(touch.device, touch.device + canvas.width * canvas.height * 4);
+    }
+  }
+});
