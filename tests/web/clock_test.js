@@ -3,7 +3,7 @@
 'use strict';
 const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
-const { startServer, launch, waitForRow, waitFor, commonPart, waitForField, press } = require('./page.js');
+const { startServer, launch, waitForRow, waitFor, commonPart, waitForField, press, watchClock } = require('./page.js');
 
 let server, browser;
 before(async () => { [server, browser] = await Promise.all([startServer(), launch()]); });
@@ -37,18 +37,6 @@ function hideableTab() {
   };
 }
 
-// Every change of the time on row 21, with the moment it was presented.
-function watchClock() {
-  const hook = window.knoopspelTest;
-  let shown = hook.rows[20];
-  window.clockSteps = [];
-  setInterval(() => {
-    if (hook.rows[20] === shown) return;
-    shown = hook.rows[20];
-    window.clockSteps.push([hook.presentedAt, Number(shown.slice(70, 76).trim())]);
-  }, 2);
-}
-
 async function openHideable(query) {
   const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
   await page.addInitScript(hideableTab);
@@ -80,7 +68,7 @@ for (const [place, goThere] of Object.entries(places)) {
     await waitForRow(page, 16, /Maak Uw keuze/);
     await press(page, '1');
     await waitForField(page, 1);
-    await page.evaluate(watchClock);
+    await watchClock(page);
     await waitFor(page, () => window.clockSteps.length >= 1, null, 'a second on the clock', { during: true });
     await goThere(page);
 

@@ -164,7 +164,37 @@ async function canvasBytes(page) {
   return Buffer.from(values, 'base64');
 }
 
+// Watches the keys handed to the game through pressKey, by name: each key
+// with its modifiers and the number the console took it as (0 for none),
+// in window.pressed.
+async function watchKeys(page) {
+  await page.evaluate(() => {
+    const original = KnoopspelPage.pressKey;
+    window.pressed = [];
+    KnoopspelPage.pressKey = (...given) => {
+      const code = original(...given);
+      window.pressed.push([given, code]);
+      return code;
+    };
+  });
+}
+
+// Every change of the time on row 21, with the moment it was presented, in
+// window.clockSteps.
+async function watchClock(page) {
+  await page.evaluate(() => {
+    const hook = window.knoopspelTest;
+    let shown = hook.rows[20];
+    window.clockSteps = [];
+    setInterval(() => {
+      if (hook.rows[20] === shown) return;
+      shown = hook.rows[20];
+      window.clockSteps.push([hook.presentedAt, Number(shown.slice(70, 76).trim())]);
+    }, 2);
+  });
+}
+
 module.exports = {
   Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable,
-  commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations,
+  commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations, watchKeys, watchClock,
 };

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 const {
   startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable, commonPart, waitForField,
-  press, elapsedTime, nativeTitle,
+  press, elapsedTime, nativeTitle, watchKeys, watchClock,
 } = require('./page.js');
 
 let server;
@@ -175,17 +175,7 @@ test('the game clock keeps real time through a page that could not run', { timeo
   await waitForRow(page, 16, /Maak Uw keuze/);
   await press(page, '1');
   await waitForField(page, 1);
-  // Every change of the time on row 21, with the moment it was presented.
-  await page.evaluate(() => {
-    const hook = window.knoopspelTest;
-    let shown = hook.rows[20];
-    window.clockSteps = [];
-    setInterval(() => {
-      if (hook.rows[20] === shown) return;
-      shown = hook.rows[20];
-      window.clockSteps.push([hook.presentedAt, Number(shown.slice(70, 76).trim())]);
-    }, 2);
-  });
+  await watchClock(page);
   await waitFor(page, () => window.clockSteps.length >= 1, null, 'a second on the clock', { during: true });
   const [heldFrom, heldUntil] = await page.evaluate(() => {
     const from = performance.now();
@@ -379,15 +369,7 @@ test('keydown hands each key by its name and modifiers to the console, which tak
   const page = await openTitle(browser, server, '?silent');
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
-  await page.evaluate(() => {
-    const original = KnoopspelPage.pressKey;
-    window.pressed = [];
-    KnoopspelPage.pressKey = (...given) => {
-      const code = original(...given);
-      window.pressed.push([given, code]);
-      return code;
-    };
-  });
+  await watchKeys(page);
   // é as a French keyboard types it: the key of the 2, no Shift.
   const session = await page.context().newCDPSession(page);
   for (const [key] of cases) {

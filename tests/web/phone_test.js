@@ -13,7 +13,7 @@ const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
   Root, PageFile, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart, waitForField,
-  expectNoViolations,
+  expectNoViolations, watchKeys,
 } = require('./page.js');
 
 const Portrait = { width: 390, height: 844 };
@@ -126,19 +126,6 @@ const IOS = {
   },
 };
 
-// Watches the keys handed to the game through pressKey, by name: each key
-// with its modifiers and the number the console took it as (0 for none).
-async function watchKeys(page) {
-  await page.evaluate(() => {
-    const original = KnoopspelPage.pressKey;
-    window.pressed = [];
-    KnoopspelPage.pressKey = (...given) => {
-      const code = original(...given);
-      window.pressed.push([given, code]);
-      return code;
-    };
-  });
-}
 // Android's keydown before its text names no key ("Unidentified"); the
 // console takes nothing from it.
 const keysPressed = (page) => page.evaluate(() => window.pressed.map(([[key]]) => key)
