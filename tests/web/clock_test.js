@@ -3,7 +3,9 @@
 'use strict';
 const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
-const { startServer, launch, waitForRow, waitFor, commonPart, waitForField, press, watchClock } = require('./page.js');
+const {
+  startServer, launch, waitForRow, waitFor, commonPart, waitForField, press, watchClock, toFirstAnswerField,
+} = require('./page.js');
 
 let server, browser;
 before(async () => { [server, browser] = await Promise.all([startServer(), launch()]); });
@@ -64,10 +66,7 @@ const places = {
 for (const [place, goThere] of Object.entries(places)) {
   test(`a hidden page's clock stands still in ${place}, and goes on when shown`, { timeout: 60000 }, async () => {
     const page = await openHideable('?silent');
-    await press(page, 'Space');
-    await waitForRow(page, 16, /Maak Uw keuze/);
-    await press(page, '1');
-    await waitForField(page, 1);
+    await toFirstAnswerField(page);
     await watchClock(page);
     await waitFor(page, () => window.clockSteps.length >= 1, null, 'a second on the clock', { during: true });
     await goThere(page);
@@ -129,10 +128,7 @@ test('the audio runs only around the clock\'s clicks, and each is heard a fixed 
   page.on('pageerror', (error) => page.problems.push(error.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
-  await press(page, 'Space');
-  await waitForRow(page, 16, /Maak Uw keuze/);
-  await press(page, '1');
-  await waitForField(page, 1);
+  await toFirstAnswerField(page);
   await page.evaluate(() => { window.audioStates = {}; });
   await waitFor(page, () => window.runs.filter((run) => run.stamp && !run.open).length >= 5, null,
                 'five clicks played', { during: true, timeout: 15000 });

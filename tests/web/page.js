@@ -128,6 +128,14 @@ async function waitForField(page, pair) {
   }, pair, `the answer field of pair ${pair}`);
 }
 
+// From the title through the menu's "1" to the first pair's answer field.
+async function toFirstAnswerField(page) {
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, '1');
+  await waitForField(page, 1);
+}
+
 async function press(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key, { delay: 10 });
 }
@@ -197,4 +205,5 @@ async function watchClock(page) {
 module.exports = {
   Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable,
   commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations, watchKeys, watchClock,
+  toFirstAnswerField,
 };

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 const {
   startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable, commonPart, waitForField,
-  press, elapsedTime, nativeTitle, watchKeys, watchClock,
+  press, elapsedTime, nativeTitle, watchKeys, watchClock, toFirstAnswerField,
 } = require('./page.js');
 
 let server;
@@ -171,10 +171,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
 // fall 3.5 s behind and step half a second out of phase.
 test('the game clock keeps real time through a page that could not run', { timeout: 60000 }, async () => {
   const page = await openTitle(browser, server, '?silent');
-  await press(page, 'Space');
-  await waitForRow(page, 16, /Maak Uw keuze/);
-  await press(page, '1');
-  await waitForField(page, 1);
+  await toFirstAnswerField(page);
   await watchClock(page);
   await waitFor(page, () => window.clockSteps.length >= 1, null, 'a second on the clock', { during: true });
   const [heldFrom, heldUntil] = await page.evaluate(() => {
@@ -452,10 +449,7 @@ test('the page draws only when the cells change or a blink turns', async () => {
   await page.waitForTimeout(1000);
   assert.equal(await drawn(), start, 'the still title is drawn once');
 
-  await press(page, 'Space');
-  await waitForRow(page, 16, /Maak Uw keuze/);
-  await press(page, '1');
-  await waitForField(page, 1);
+  await toFirstAnswerField(page);
   start = await drawn();
   await page.waitForTimeout(1000);
   const blinks = (await drawn()) - start;
