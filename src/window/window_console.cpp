@@ -120,7 +120,12 @@ void WindowConsole::Refresh() {
   BlinkPhase phase = blinks_ ? BlinkPhaseAt(Since()) : BlinkPhase{};
   if (!screen_.CursorVisible()) phase.cursorShown = true;
   if (damage_.Shown().Version() != screen_.Version() || phase != damage_.ShownPhase()) RenderChangedCells(phase);
-  if (damage_.AnyChanged()) imageBlack_ = false;
+  if (imageBlack_ && damage_.AnyChanged()) {
+    imageBlack_ = false;
+    // Typed text is asked for once the first screen shows: setting up the
+    // input method is no part of the window's first frame.
+    sdl_->StartTextInput();
+  }
   if (imageBlack_) return;
   if (windowStale_)
     DrawAll();
@@ -200,15 +205,7 @@ void WindowConsole::DrawChanged() {
   ++framesDrawn_;
 }
 
-void WindowConsole::Present() {
-  Refresh();
-  // Typed text is asked for once the first screen shows: setting up the
-  // input method is no part of the window's first frame.
-  if (!textInputStarted_ && !imageBlack_) {
-    sdl_->StartTextInput();
-    textInputStarted_ = true;
-  }
-}
+void WindowConsole::Present() { Refresh(); }
 
 void WindowConsole::Handle(const SDL_Event& event) {
   switch (event.type) {

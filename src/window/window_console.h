@@ -126,7 +126,6 @@ class WindowConsole : public RealTimeConsole {
   bool imageBlack_ = true;     // nothing but a blank screen rendered yet: nothing to draw
   bool hidden_ = false;        // minimised or hidden: draw nothing
   bool swallowText_ = false;
-  bool textInputStarted_ = false;
   double startedAt_;
   std::uint64_t framesDrawn_ = 0;
 };
