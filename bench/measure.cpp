@@ -19,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,13 @@ bool ShowsAnswerField(const PtyTerminal& t) {
 }
 int TotalTime(const PtyTerminal& t) { return std::atoi(t.Text(21, 71, 5).c_str()); }
 
+// A screen that did not come. Thrown, so that the programs started so far
+// are ended on the way out.
+struct GaveUp : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 [[noreturn]] void GiveUp(const PtyTerminal& t, const std::string& what) {
-  std::fprintf(stderr, "measure: %s did not appear\n%s", what.c_str(), t.ScreenText().c_str());
-  std::exit(1);
+  throw GaveUp(what + " did not appear\n" + t.ScreenText());
 }
 
 Launch ProgramLaunch(const Options& options) {
@@ -326,7 +331,12 @@ int main(int argc, char** argv) {
               options.sound ? "" : ", --silent");
   std::printf("the floor: %s, a bare curses program showing the same title, then a clock; /bin/true for --version\n",
               options.floorProgram.c_str());
-  MeasureStart(options);
-  MeasureSession(options);
+  try {
+    MeasureStart(options);
+    MeasureSession(options);
+  } catch (const GaveUp& problem) {
+    std::fprintf(stderr, "measure: %s", problem.what());
+    return 1;
+  }
   return 0;
 }

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,10 +50,12 @@ constexpr int Presses = 20;
 constexpr auto IdleLength = 5s;
 constexpr auto Patience = 10s;
 
-[[noreturn]] void GiveUp(const std::string& why) {
-  std::fprintf(stderr, "measure-window: %s\n", why.c_str());
-  std::exit(1);
-}
+// A measurement that cannot go on. Thrown, so that the programs and the X
+// server started so far are ended on the way out.
+struct GaveUp : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+[[noreturn]] void GiveUp(const std::string& why) { throw GaveUp(why); }
 
 // An X server of our own: Xvfb picks a free display and writes its number
 // to a pipe.
@@ -525,6 +528,11 @@ int main(int argc, char** argv) {
   }
   std::printf("The window on Xvfb (%s --window --silent)\n", argv[1]);
   std::printf("the floor: %s, a bare SDL2 window with one blit of the same title\n", argv[2]);
-  Measure(Command{argv[1], {"--window", "--silent"}, WindowTitle}, Command{argv[2], {argv[3]}, "KNOOPSPEL floor"});
+  try {
+    Measure(Command{argv[1], {"--window", "--silent"}, WindowTitle}, Command{argv[2], {argv[3]}, "KNOOPSPEL floor"});
+  } catch (const GaveUp& problem) {
+    std::fprintf(stderr, "measure-window: %s\n", problem.what());
+    return 1;
+  }
   return 0;
 }
