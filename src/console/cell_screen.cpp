@@ -65,6 +65,11 @@ const Cell& CellScreen::At(int row, int column) const {
   return cells_[(row - 1) * Columns + (column - 1)];
 }
 
+std::span<const Cell, CellScreen::Columns> CellScreen::RowCells(int row) const {
+  if (row < 1 || row > Rows) throw std::out_of_range("row outside the 80 x 25 screen");
+  return std::span<const Cell, Columns>(cells_.data() + std::size_t(row - 1) * Columns, Columns);
+}
+
 Cell& CellScreen::CellAt(int row, int column) { return cells_[(row - 1) * Columns + (column - 1)]; }
 
 std::string CellScreen::RowText(int row) const {

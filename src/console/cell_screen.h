@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ struct Cell {
   std::uint8_t foreground = 7;  // 16-31: colour (value - 16), blinking
   std::uint8_t background = 0;
   bool operator==(const Cell&) const = default;
+  bool Blinks() const { return foreground >= 16; }
 };
 
 class CellScreen {
@@ -30,6 +32,7 @@ class CellScreen {
 
   // Rows and columns count from 1.
   const Cell& At(int row, int column) const;
+  std::span<const Cell, Columns> RowCells(int row) const;
   std::string RowText(int row) const;  // the 80 glyph codes of a row
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }

@@ -59,7 +59,9 @@ class DamageMap {
   static std::size_t Index(int row, int column) {
     return static_cast<std::size_t>(row - 1) * CellScreen::Columns + static_cast<std::size_t>(column - 1);
   }
+  static std::uint32_t RowBit(int row) { return std::uint32_t{1} << (row - 1); }
   void Clear();
+  void Mark(int row, int column);
 
   CellScreen shown_;
   BlinkPhase shownPhase_;

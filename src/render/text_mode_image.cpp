@@ -11,22 +11,18 @@ static_assert(GlyphWidth == CellWidth && GlyphHeight == CellHeight);
 
 namespace {
 
-bool Blinks(const Cell& cell) { return cell.foreground >= 16; }
-
-// The column of the cursor's cell: after a write that filled a row the
-// cursor waits past its end, on the row's last cell.
-int CursorCellColumn(const CellScreen& screen) { return std::min(screen.CursorColumn(), CellScreen::Columns); }
-
 bool CursorDrawnAt(const CellScreen& screen, BlinkPhase phase, int row, int column) {
   return screen.CursorVisible() && phase.cursorShown && screen.CursorRow() == row && CursorCellColumn(screen) == column;
 }
 
 // Whether any pixel of the cell's glyph is lit in `phase`.
 bool GlyphShown(const Cell& cell, BlinkPhase phase) {
-  return (!Blinks(cell) || phase.textShown) && !GlyphDrawsNothing(cell.glyph);
+  return (!cell.Blinks() || phase.textShown) && !GlyphDrawsNothing(cell.glyph);
 }
 
 }  // namespace
+
+int CursorCellColumn(const CellScreen& screen) { return std::min(screen.CursorColumn(), CellScreen::Columns); }
 
 BlinkPhase BlinkPhaseAt(double seconds) {
   const auto frame = static_cast<long long>(std::floor(seconds * BlinkFrameRate));
@@ -56,7 +52,7 @@ bool ScreenBlinks(const CellScreen& screen) {
   if (screen.CursorVisible()) return true;
   for (int row = 1; row <= CellScreen::Rows; ++row)
     for (int column = 1; column <= CellScreen::Columns; ++column)
-      if (Blinks(screen.At(row, column))) return true;
+      if (screen.At(row, column).Blinks()) return true;
   return false;
 }
 
@@ -64,7 +60,7 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
                 std::uint32_t* pixels) {
   const Cell& cell = screen.At(row, column);
   const CellColours colours = ColoursOf(cell, monochrome);
-  const bool glyphShown = !Blinks(cell) || phase.textShown;
+  const bool glyphShown = !cell.Blinks() || phase.textShown;
   const bool cursorHere = CursorDrawnAt(screen, phase, row, column);
   const std::uint8_t* glyph = ConsoleFont[cell.glyph];
   std::uint32_t* topLeft = pixels + static_cast<std::size_t>(row - 1) * CellHeight * ImageWidth +
@@ -92,7 +88,7 @@ bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen
   if (!cursor && !GlyphShown(cell, phase) && !GlyphShown(otherCell, otherPhase))
     return cell.background == otherCell.background;
   if (cell != otherCell) return false;
-  return !Blinks(cell) || phase.textShown == otherPhase.textShown;
+  return !cell.Blinks() || phase.textShown == otherPhase.textShown;
 }
 
 void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels) {

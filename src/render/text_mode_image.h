@@ -55,6 +55,11 @@ struct BlinkPhase {
 inline constexpr double BlinkFrameRate = 70.0;
 inline constexpr int TextBlinkFrames = 16;
 inline constexpr int CursorBlinkFrames = 8;
+
+// The column of the cursor's cell: after a write that filled a row the
+// cursor waits past its end, on the row's last cell.
+int CursorCellColumn(const CellScreen& screen);
+
 BlinkPhase BlinkPhaseAt(double seconds);
 // The first moment after `seconds` at which the cursor's phase (and so
 // perhaps the text's) changes.

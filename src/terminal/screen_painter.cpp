@@ -140,7 +140,7 @@ std::string ScreenPainter::Paint(const CellScreen& screen, int top, int left, in
   // moved it (a cleared screen homes it) or the terminal cannot hide it.
   const int cursorPlace = screen.CursorRow() * 100 + screen.CursorColumn();
   if (visible || caps_.hideCursor.empty() || cursorPlace != paintedCursorPlace_) {
-    const int column = std::min(screen.CursorColumn(), CellScreen::Columns);
+    const int column = CursorCellColumn(screen);
     MoveTo(out, top + screen.CursorRow() - 1, left + column - 1);
   }
   paintedCursorPlace_ = cursorPlace;
