@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "render/console_font.h"
 
@@ -48,12 +49,22 @@ CellColours ColoursOf(const Cell& cell, bool monochrome) {
   return CellColours{colour >= 8 ? PhosphorBright : PhosphorNormal, PhosphorOff};
 }
 
-bool ScreenBlinks(const CellScreen& screen) {
-  if (screen.CursorVisible()) return true;
-  for (int row = 1; row <= CellScreen::Rows; ++row)
-    for (int column = 1; column <= CellScreen::Columns; ++column)
-      if (screen.At(row, column).Blinks()) return true;
-  return false;
+ScreenBlinking BlinkingOf(const CellScreen& screen) {
+  ScreenBlinking blinking{false, screen.CursorVisible()};
+  for (int row = 1; row <= CellScreen::Rows && !blinking.text; ++row)
+    for (const Cell& cell : screen.RowCells(row)) blinking.text = blinking.text || cell.Blinks();
+  return blinking;
+}
+
+BlinkPhase VisiblePhase(ScreenBlinking blinking, double seconds) {
+  const BlinkPhase phase = BlinkPhaseAt(seconds);
+  return BlinkPhase{phase.textShown || !blinking.text, phase.cursorShown || !blinking.cursor};
+}
+
+double NextVisibleChange(ScreenBlinking blinking, double seconds) {
+  if (blinking.cursor) return NextBlinkChange(seconds);
+  if (blinking.text) return NextTextBlinkChange(seconds);
+  return std::numeric_limits<double>::infinity();
 }
 
 void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,

@@ -75,9 +75,20 @@ struct CellColours {
 };
 CellColours ColoursOf(const Cell& cell, bool monochrome);
 
-// Whether the image depends on the blink phase: a blinking cell or a
-// visible cursor.
-bool ScreenBlinks(const CellScreen& screen);
+// What of a screen blinks: text in a blinking colour, a visible cursor.
+struct ScreenBlinking {
+  bool text = false;
+  bool cursor = false;
+  bool Any() const { return text || cursor; }
+  bool operator==(const ScreenBlinking&) const = default;
+};
+ScreenBlinking BlinkingOf(const CellScreen& screen);
+// The phase a display shows of such a screen at `seconds`: what does not
+// blink counts as shown, so the phase turns only where a turn shows.
+BlinkPhase VisiblePhase(ScreenBlinking blinking, double seconds);
+// The first moment after `seconds` at which VisiblePhase turns; infinity
+// when nothing blinks.
+double NextVisibleChange(ScreenBlinking blinking, double seconds);
 
 // Draws the whole screen into `pixels` (ImagePixels values).
 void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels);

@@ -48,9 +48,8 @@ void WebConsole::Present() {
     return;
   }
   presentedVersion_ = screen_.Version();
-  blinks_ = ScreenBlinks(screen_);
-  cursorBlinks_ = screen_.CursorVisible();
-  damage_.Update(screen_, BlinkPhaseAt(Now()));
+  blinking_ = BlinkingOf(screen_);
+  damage_.Update(screen_, VisiblePhase(blinking_, Now()));
   rowsChanged_ = damage_.RowsWithNewCells();
   Draw();
   if (rowsChanged_ == 0) return;
@@ -59,8 +58,8 @@ void WebConsole::Present() {
 }
 
 void WebConsole::RedrawIfBlinked() {
-  if (!blinks_) return;
-  const BlinkPhase phase = BlinkPhaseAt(Now());
+  if (!blinking_.Any()) return;
+  const BlinkPhase phase = VisiblePhase(blinking_, Now());
   if (phase == damage_.ShownPhase()) return;
   damage_.Update(damage_.Shown(), phase);
   Draw();
@@ -137,7 +136,7 @@ void WebConsole::GatherKeys(double longestWait) {
 
 void WebConsole::WaitUntil(double until, bool wakeOnKey) {
   const double now = Now();
-  if (blinks_) until = std::min(until, cursorBlinks_ ? NextBlinkChange(now) : NextTextBlinkChange(now));
+  until = std::min(until, NextVisibleChange(blinking_, now));
   // Whole milliseconds, rounded up: a timer the browser cuts short to the
   // millisecond would wake just before the moment waited for.
   knoopspel_wait(until == UntilKey ? -1 : std::ceil(std::max(0.0, until - now) * 1000), wakeOnKey ? 1 : 0);

@@ -81,8 +81,7 @@ class WebConsole : public Console {
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
   std::uint32_t rowsChanged_ = 0;
   double lastChangeAt_ = 0;
-  bool blinks_ = false;
-  bool cursorBlinks_ = false;                // the cursor is shown, so its faster rhythm counts
+  ScreenBlinking blinking_;
   std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture
   std::unique_ptr<std::uint8_t[]> rgba_;     // the same as RGBA bytes
   std::vector<int> dirty_;                   // x, y, width, height of each rectangle put

@@ -111,14 +111,11 @@ void WindowConsole::RenderChangedCells(BlinkPhase phase) {
 
 void WindowConsole::Refresh() {
   if (screen_.Version() != shownVersion_) {
-    blinks_ = ScreenBlinks(screen_);
-    cursorBlinks_ = screen_.CursorVisible();
+    blinking_ = BlinkingOf(screen_);
     shownVersion_ = screen_.Version();
   }
   if (hidden_) return;
-  // Only a phase that something on the screen shows counts.
-  BlinkPhase phase = blinks_ ? BlinkPhaseAt(Since()) : BlinkPhase{};
-  if (!screen_.CursorVisible()) phase.cursorShown = true;
+  const BlinkPhase phase = VisiblePhase(blinking_, Since());
   if (damage_.Shown().Version() != screen_.Version() || phase != damage_.ShownPhase()) RenderChangedCells(phase);
   if (imageBlack_ && damage_.AnyChanged()) {
     imageBlack_ = false;
@@ -265,9 +262,9 @@ bool WindowConsole::PumpEvents(int timeoutMs) {
 }
 
 int WindowConsole::UntilBlinkChange(int limit) const {
-  if (!blinks_ || hidden_) return limit;
+  if (!blinking_.Any() || hidden_) return limit;
   const double now = Since();
-  const double change = cursorBlinks_ ? NextBlinkChange(now) : NextTextBlinkChange(now);
+  const double change = NextVisibleChange(blinking_, now);
   const int ms = std::max(1, static_cast<int>(std::ceil((change - now) * 1000)));
   return limit < 0 ? ms : std::min(ms, limit);
 }

@@ -120,8 +120,7 @@ class WindowConsole : public RealTimeConsole {
   DamageMap damage_;
   std::array<ColumnSpan, CellScreen::Rows> undrawn_{};  // rendered, not yet in the window
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  bool blinks_ = false;
-  bool cursorBlinks_ = false;  // the cursor is shown, so its faster rhythm counts
+  ScreenBlinking blinking_;
   bool windowStale_ = true;    // resized, exposed or restored: draw again
   bool imageBlack_ = true;     // nothing but a blank screen rendered yet: nothing to draw
   bool hidden_ = false;        // minimised or hidden: draw nothing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -361,16 +362,41 @@ TEST(BlinkPhase, FollowsTheSeventyHertzRhythm) {
   }
 }
 
-TEST(ScreenBlinks, OnlyWithABlinkingCellOrAVisibleCursor) {
-  EXPECT_FALSE(ScreenBlinks(ProgramScreens().title));
-  EXPECT_TRUE(ScreenBlinks(ProgramScreens().answerField));
-  EXPECT_TRUE(ScreenBlinks(ProgramScreens().endPrompt));
+TEST(BlinkingOf, FindsTheBlinkingTextAndTheVisibleCursorApart) {
+  EXPECT_EQ(BlinkingOf(ProgramScreens().title), (ScreenBlinking{false, false}));
+  EXPECT_EQ(BlinkingOf(ProgramScreens().answerField), (ScreenBlinking{false, true}));
+  EXPECT_EQ(BlinkingOf(ProgramScreens().endPrompt).text, true);
   CellScreen screen;
-  EXPECT_FALSE(ScreenBlinks(screen));
+  EXPECT_FALSE(BlinkingOf(screen).Any());
   screen.SetColour(colour::Red + colour::Blink, colour::Black);
   screen.PositionCursor(25, 80, false);
   screen.Write("x");
-  EXPECT_TRUE(ScreenBlinks(screen));
+  EXPECT_EQ(BlinkingOf(screen), (ScreenBlinking{true, false}));
+}
+
+// A display wakes only for a turn it shows: the cursor alone turns only the
+// cursor's phase, blinking text alone only the text's, at their own rhythm.
+TEST(VisiblePhase, TurnsOnlyWhatBlinksAndNextVisibleChangeFindsEachTurn) {
+  const ScreenBlinking kinds[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const ScreenBlinking blinking : kinds) {
+    SCOPED_TRACE(::testing::Message() << "text " << blinking.text << ", cursor " << blinking.cursor);
+    int turns = 0;
+    for (double t = 0.0005; t < 2; t += 0.001) {
+      const BlinkPhase phase = VisiblePhase(blinking, t), later = VisiblePhase(blinking, t + 0.001);
+      EXPECT_TRUE(phase.textShown || blinking.text);
+      EXPECT_TRUE(phase.cursorShown || blinking.cursor);
+      if (phase == later) continue;
+      ++turns;
+      const double next = NextVisibleChange(blinking, t);
+      EXPECT_GT(next, t);
+      EXPECT_LE(next, t + 0.001 + 1e-9);
+    }
+    // 2 s hold 140 frames: a turn each 8 frames for the cursor, each 16 for text alone.
+    EXPECT_EQ(turns, blinking.cursor ? 17 : blinking.text ? 8 : 0);
+    if (!blinking.Any()) {
+      EXPECT_EQ(NextVisibleChange(blinking, 1), std::numeric_limits<double>::infinity());
+    }
+  }
 }
 
 // The cells CellDrawnAlike calls different, for screens and phases that a
