@@ -13,7 +13,7 @@
 // The page's side, in web_library.js.
 extern "C" {
 void knoopspel_show(const std::uint8_t* rgba, const int* rectangles, int count);
-void knoopspel_wait(double ms, int wakeOnKey);
+void knoopspel_wait(double ms, int wakeOnKey, double blinkMs);
 double knoopspel_clock();
 void knoopspel_tone(double frequency, double startMs, double endMs, int continues);
 void knoopspel_await_restart();
@@ -25,6 +25,10 @@ namespace knoopspel {
 namespace {
 
 WebConsole* PageConsole = nullptr;
+
+// Whole milliseconds, rounded up: a timer the browser cuts short to the
+// millisecond would wake just before the moment waited for.
+double WholeMilliseconds(double seconds) { return std::ceil(std::max(0.0, seconds) * 1000); }
 
 }  // namespace
 
@@ -134,12 +138,19 @@ void WebConsole::GatherKeys(double longestWait) {
   while (!HasKeys() && Now() < end) WaitUntil(end, true);
 }
 
+double WebConsole::MillisecondsToBlink(double now) const {
+  const double next = NextVisibleChange(blinking_, now);
+  return std::isinf(next) ? -1 : WholeMilliseconds(next - now);
+}
+
+double WebConsole::BlinkTurned() {
+  RedrawIfBlinked();
+  return MillisecondsToBlink(Now());
+}
+
 void WebConsole::WaitUntil(double until, bool wakeOnKey) {
   const double now = Now();
-  until = std::min(until, NextVisibleChange(blinking_, now));
-  // Whole milliseconds, rounded up: a timer the browser cuts short to the
-  // millisecond would wake just before the moment waited for.
-  knoopspel_wait(until == UntilKey ? -1 : std::ceil(std::max(0.0, until - now) * 1000), wakeOnKey ? 1 : 0);
+  knoopspel_wait(until == UntilKey ? -1 : WholeMilliseconds(until - now), wakeOnKey ? 1 : 0, MillisecondsToBlink(now));
   RedrawIfBlinked();
 }
 
@@ -176,6 +187,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_press_key(const char* name, int sh
   const Key key = KeyFromBrowser(name, KeyModifiers{shift != 0, ctrl != 0, alt != 0});
   if (!key.IsNone() && PageConsole != nullptr) PageConsole->Press(key);
   return key.Number();
+}
+
+// The page's blink timer, while the program waits: redraws what turned and
+// returns the milliseconds until the next turn, -1 when nothing blinks.
+extern "C" EMSCRIPTEN_KEEPALIVE double knoopspel_blink() {
+  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->BlinkTurned() : -1;
 }
 
 // The presented screen as text for the page's screen reader; rows 1-25.

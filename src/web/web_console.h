@@ -42,6 +42,10 @@ class WebConsole : public Console {
   // Page milliseconds of the last present that changed a cell.
   double LastChangeAt() const { return lastChangeAt_; }
 
+  // A blink turned while the program waits: the turned cells drawn again.
+  // Returns the milliseconds until the next turn, -1 when nothing blinks.
+  double BlinkTurned();
+
   // The presented screen for the page's screen reader: a row (1-25) as
   // NUL-terminated UTF-8, valid until the next call; the cursor as
   // row * 256 + column, or 0 while it is hidden; whether a row blinks.
@@ -51,9 +55,9 @@ class WebConsole : public Console {
 
  protected:
   void Present() override;
-  // Nothing the caller can see changes before a key comes, a blinking cell
-  // turns, or `longestWait` has passed, so an empty poll that may wait
-  // yields to the browser until the first of these.
+  // Nothing the caller can see changes before a key comes or `longestWait`
+  // has passed (the blinks turn by themselves), so an empty poll that may
+  // wait yields to the browser until the first of these.
   void GatherKeys(double longestWait) override;
   double TimeOfDay() override;
   void QueueTone(double frequency, double ticks) override;
@@ -63,12 +67,15 @@ class WebConsole : public Console {
  private:
   // Page time in seconds (monotonic).
   static double Now();
-  // Waits until `until` (page seconds), redrawing at every blink change;
+  // Waits until `until` (page seconds), the blinks turning meanwhile;
   // keys typed meanwhile go into the keyboard buffer.
   void PauseUntil(double until);
   // Yields to the browser until `until` (page seconds, UntilKey: no end),
-  // or sooner for a blink that is on the screen, or for a key with `wakeOnKey`.
+  // or sooner for a key with `wakeOnKey`. Meanwhile the page's timer turns
+  // the blinks (BlinkTurned) without waking the program.
   void WaitUntil(double until, bool wakeOnKey);
+  // Until the next blink turn on the screen, -1 when nothing blinks.
+  double MillisecondsToBlink(double now) const;
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
   // Draws the cells the damage map marks and puts the rectangles that hold

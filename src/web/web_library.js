@@ -327,12 +327,15 @@ mergeInto(LibraryManager.library, {
   },
 
   // Waits `ms` milliseconds (for ever when negative), or less when
-  // `wakeOnKey` and a key comes.
+  // `wakeOnKey` and a key comes. Meanwhile a blink that turns in `blinkMs`
+  // (none when negative) is drawn by the program's knoopspel_blink, which
+  // names the next turn: the waiting program is not woken for it.
   knoopspel_wait__deps: ['$KnoopspelPage'],
-  knoopspel_wait: function(ms, wakeOnKey) {
+  knoopspel_wait: function(ms, wakeOnKey, blinkMs) {
     return Asyncify.handleSleep(function(wakeUp) {
       var page = KnoopspelPage;
       var done = false;
+      var blinkTimer = null;
       var finish = function() {
         if (done) return;
         done = true;
@@ -340,6 +343,7 @@ mergeInto(LibraryManager.library, {
         if (page.wakeUp === finish) page.wakeUp = null;
         if (page.whenShown === finish) page.whenShown = null;
         if (timer !== null) clearTimeout(timer);
+        if (blinkTimer !== null) clearTimeout(blinkTimer);
         wakeUp();
       };
       var timeUp = function() {
@@ -347,8 +351,13 @@ mergeInto(LibraryManager.library, {
         if (document.hidden) page.whenShown = finish;
         else finish();
       };
+      var blink = function() {
+        var next = Module['_knoopspel_blink']();
+        blinkTimer = next >= 0 ? setTimeout(blink, next) : null;
+      };
       // A negative time waits for a key alone.
       var timer = ms >= 0 ? setTimeout(timeUp, ms) : null;
+      if (blinkMs >= 0) blinkTimer = setTimeout(blink, blinkMs);
       if (wakeOnKey) {
         page.wakeUp = finish;
         page.test.waitingForKey = true;
