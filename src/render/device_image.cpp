@@ -47,7 +47,7 @@ DeviceImage::DeviceImage(int width, int height)
     : width_(width), height_(height), columnOf_(DevicePixelMap(width, CellScreen::Columns, CellWidth)),
       rowOf_(DevicePixelMap(height, CellScreen::Rows, CellHeight)),
       firstColumn_(FirstDevicePixels(columnOf_, ImageWidth)), firstRow_(FirstDevicePixels(rowOf_, ImageHeight)),
-      pixels_(std::size_t{PixelBytes} * width * height) {}
+      pixels_(std::make_unique<std::uint8_t[]>(PixelCount() * PixelBytes)) {}
 
 // Each image row is scaled once; the device rows that repeat it are copies.
 DeviceRectangle DeviceImage::Draw(const std::uint8_t* image, int x, int y, int width, int height) {
@@ -56,7 +56,7 @@ DeviceRectangle DeviceImage::Draw(const std::uint8_t* image, int x, int y, int w
   const std::size_t rowBytes = std::size_t{PixelBytes} * width_;
   const std::size_t spanBytes = std::size_t{PixelBytes} * (to - from);
   for (int row = top; row < bottom; ++row) {
-    std::uint8_t* line = pixels_.data() + rowBytes * row;
+    std::uint8_t* line = pixels_.get() + rowBytes * row;
     if (row > top && rowOf_[row] == rowOf_[row - 1]) {
       std::memcpy(line + std::size_t{PixelBytes} * from, line - rowBytes + std::size_t{PixelBytes} * from, spanBytes);
       continue;

@@ -35,11 +35,12 @@ double WholeMilliseconds(double seconds) { return std::ceil(std::max(0.0, second
 // The canvas starts black (it has no alpha), as a blank screen shows. The
 // pictures are arrays filled in one go: a vector, built for size, would set
 // each of its million bytes by a call of its own, a tenth of the page's
-// start.
+// start. Both are black from the start, not cleared first: the page may
+// put the whole picture before the program has drawn all of it.
 WebConsole::WebConsole(const WebOptions& options)
-    : options_(options), pixels_(std::make_unique<std::uint32_t[]>(ImagePixels)),
-      rgba_(std::make_unique<std::uint8_t[]>(ImagePixels * 4)) {
+    : options_(options), pixels_(new std::uint32_t[ImagePixels]), rgba_(new std::uint8_t[ImagePixels * 4]) {
   std::fill_n(pixels_.get(), ImagePixels, TextModePalette[0]);
+  ToRgbaBytes(pixels_.get(), ImagePixels, rgba_.get());
   damage_.Assume(CellScreen{}, BlinkPhase{});
   PageConsole = this;
 }
