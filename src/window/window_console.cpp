@@ -41,10 +41,9 @@ int FirstAtOrAfter(const std::vector<int>& map, int value) {
 void MakePages(const SDL_Surface& surface) {
 #ifdef MADV_POPULATE_WRITE
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(surface.pixels);
-  const std::uintptr_t first = start / page * page;
-  const std::uintptr_t end = start + static_cast<std::size_t>(surface.h) * surface.pitch;
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  auto* start = static_cast<std::uint8_t*>(surface.pixels);
+  const std::size_t intoPage = reinterpret_cast<std::uintptr_t>(start) % page;
+  madvise(start - intoPage, intoPage + static_cast<std::size_t>(surface.h) * surface.pitch, MADV_POPULATE_WRITE);
 #else
   (void)surface;
 #endif
