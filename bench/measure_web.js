@@ -71,6 +71,15 @@ async function openFloor(browser, server) {
   return page;
 }
 
+// The first paint with content, the title, as the browser times it.
+async function firstPaint(page) {
+  const paint = await page.waitForFunction(() => {
+    const entry = performance.getEntriesByName('first-contentful-paint')[0];
+    return entry && entry.startTime;
+  }, null, { polling: 5 });
+  return paint.jsonValue();
+}
+
 async function canvasIsTheTitle(page) {
   return Buffer.compare(await web.canvasBytes(page), fs.readFileSync(TitleImage)) === 0;
 }
@@ -194,22 +203,28 @@ async function main() {
     row('size of the page, gzip -9', sizes[0].gzip, sizes[1].gzip, bytes, '<= 45,000 B');
 
     // Navigation to the complete title: the moment of the draw that showed
-    // it, the game and the floor in turn.
+    // it, the game and the floor in turn; and to the first paint, the frame
+    // that shows it (the page's layout and the browser's frame included).
     const loads = [];
     const floorLoads = [];
+    const paints = [];
+    const floorPaints = [];
     let samePixels = true;
     for (let i = 0; i < Loads; ++i) {
       const page = await web.openTitle(browser, server);
       loads.push(await page.evaluate(() => window.knoopspelTest.drawnAt));
+      paints.push(await firstPaint(page));
       samePixels = samePixels && await canvasIsTheTitle(page);
       await page.close();
       const floor = await openFloor(browser, floorServer);
       floorLoads.push(await floor.evaluate(() => window.floorDrawnAt));
+      floorPaints.push(await firstPaint(floor));
       samePixels = samePixels && await canvasIsTheTitle(floor);
       await floor.close();
     }
     const ms = (value) => `${value.toFixed(1)} ms`;
     row(`navigation to the complete title, median of ${Loads}`, median(loads), median(floorLoads), ms, '<= 1.3');
+    row(`navigation to the first paint, median of ${Loads}`, median(paints), median(floorPaints), ms);
     console.log(`  both titles are the renderer's image, pixel for pixel: ${samePixels ? 'yes' : 'NO'}`);
 
     const page = await web.openTitle(browser, server);
