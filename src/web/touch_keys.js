@@ -283,20 +283,27 @@ mergeInto(LibraryManager.library, {
     },
 
     // Shows the rectangle (in image pixels) of the image at `pixels` (RGBA
-    // bytes, the whole image; page.image holds the same) on the canvas.
+    // bytes in the heap, the whole image) on the canvas. The canvas takes
+    // its pixels straight from the heap: an image data made on it copies
+    // nothing.
     put: function(pixels, x, y, width, height) {
       var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
       touch.pixels = pixels;
       if (!touch.scaled) {
-        page.context2d.putImageData(page.image, 0, 0, x, y, width, height);
+        page.context2d.putImageData(touch.heapImage(pixels, page.ImageWidth, page.ImageHeight), 0, 0, x, y, width,
+                                    height);
         return;
       }
       // Made here, where the program runs: the page is set up before it.
       if (!touch.device) touch.device = Module['_knoopspel_device_image'](canvas.width, canvas.height);
       var drawn = Module['_knoopspel_device_draw'](pixels, x, y, width, height) >> 2;
-      var bytes = new Uint8ClampedArray(HEAPU8.buffer, touch.device, canvas.width * canvas.height * 4);
-      page.context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
+      page.context2d.putImageData(touch.heapImage(touch.device, canvas.width, canvas.height), 0, 0,
                                   HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2], HEAP32[drawn + 3]);
+    },
+
+    // Made anew each time: a heap that grows leaves the old view empty.
+    heapImage: function(at, width, height) {
+      return new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4), width, height);
     },
 
     // A whole image (RGBA bytes in the heap) as the canvas shows it, for the

@@ -34,7 +34,6 @@ mergeInto(LibraryManager.library, {
       page.canvas = document.getElementById('screen');
       // Without alpha the canvas starts opaque black, as a blank screen shows.
       page.context2d = page.canvas.getContext('2d', { alpha: false });
-      page.image = page.context2d.createImageData(page.ImageWidth, page.ImageHeight);
       page.notice = document.getElementById('ended');
       // What the tests look at. The screen's cells are read from the console
       // only when a test asks; while the game runs the page keeps counters.
@@ -308,12 +307,9 @@ mergeInto(LibraryManager.library, {
   knoopspel_show__deps: ['$KnoopspelPage'],
   knoopspel_show: function(pixels, rectangles, count) {
     var page = KnoopspelPage;
-    var rowBytes = page.ImageWidth * 4;
     for (var i = 0; i < count; ++i) {
       var at = (rectangles >> 2) + 4 * i;
       var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
-      var from = pixels + y * rowBytes;
-      page.image.data.set(HEAPU8.subarray(from, from + height * rowBytes), y * rowBytes);
       TouchPage.put(pixels, x, y, width, height);
       page.test.pixelsPut += width * height;
     }
