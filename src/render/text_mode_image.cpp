@@ -82,6 +82,12 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
     std::uint32_t* out = topLeft + static_cast<std::size_t>(line) * ImageWidth;
     const bool underline = cursorHere && line >= CursorFirstLine && line <= CursorLastLine;
     const unsigned bits = underline ? 0xFFu : glyphShown ? glyph[line] : 0u;
+    // Most lines of a text screen are blank: a blank's, and a letter's
+    // above and below it.
+    if (bits == 0) {
+      std::fill_n(out, CellWidth, colours.background);
+      continue;
+    }
     for (int x = 0; x < CellWidth; ++x) out[x] = (bits & (0x80u >> x)) ? colours.glyph : colours.background;
   }
 }

@@ -13,6 +13,7 @@ mergeInto(LibraryManager.library, {
     scaled: false,       // the canvas holds device pixels, not the 640 x 400 image
     device: 0,           // where the device pixels are in the heap
     pixels: 0,           // where the image shown last is in the heap
+    keptImage: null,     // the image data put last, on the heap: buffer, at, image
     tap: null,           // the pointer that may become a tap: id, x, y
     held: null,          // the strip key being held: button, timer
     sent: '',            // what the phone keyboard's field holds and the game has had
@@ -201,21 +202,25 @@ mergeInto(LibraryManager.library, {
       if (key) KnoopspelPage.pressKey(key, false, false, false);
     },
 
-    // A tap near a numbered line ("1. ...") presses its number; on a screen
-    // that asks for any key, a tap is a key.
+    // A tap near a numbered line ("1. ...") presses its number, the nearest
+    // such line where two are in reach; on a screen that asks for any key, a
+    // tap is a key. The rows in reach are read nearest first, so a tap on a
+    // numbered line reads that line alone.
     keyForTap: function(y) {
       var touch = TouchPage;
       var box = KnoopspelPage.canvas.getBoundingClientRect();
       var rowHeight = box.height / 25;
       var reach = Math.max(rowHeight / 2, touch.TapReach);
-      var best = null;
+      var near = [];
       for (var row = 1; row <= 25; ++row) {
         var distance = Math.abs(box.top + (row - 0.5) * rowHeight - y);
-        if (distance > reach || (best && best.distance <= distance)) continue;
-        var number = /^\s*([0-9])\./.exec(touch.rowText(row));
-        if (number) best = { key: number[1], distance: distance };
+        if (distance <= reach) near.push({ row: row, distance: distance });
       }
-      if (best) return best.key;
+      near.sort(function(a, b) { return a.distance - b.distance || a.row - b.row; });
+      for (var i = 0; i < near.length; ++i) {
+        var number = /^\s*([0-9])\./.exec(touch.rowText(near[i].row));
+        if (number) return number[1];
+      }
       for (var any = 1; any <= 25; ++any)
         if (/willekeurige toets/.test(touch.rowText(any))) return ' ';
       return null;
@@ -301,9 +306,16 @@ mergeInto(LibraryManager.library, {
                                   HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2], HEAP32[drawn + 3]);
     },
 
-    // Made anew each time: a heap that grows leaves the old view empty.
+    // The image data on the heap's bytes at `at`, kept while the heap and
+    // the size stay: a heap that grows leaves the old view empty.
     heapImage: function(at, width, height) {
-      return new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4), width, height);
+      var kept = TouchPage.keptImage;
+      if (!kept || kept.buffer !== HEAPU8.buffer || kept.at !== at || kept.image.width !== width ||
+          kept.image.height !== height) {
+        var bytes = new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4);
+        kept = TouchPage.keptImage = { buffer: HEAPU8.buffer, at: at, image: new ImageData(bytes, width, height) };
+      }
+      return kept.image;
     },
 
     // A whole image (RGBA bytes in the heap) as the canvas shows it, for the
