@@ -2,7 +2,8 @@
 // draws the same title with putImageData, bench/floor_page.html); run by
 // bench/measure-web.
 //   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]
-// N is the idle stretch, 5 s unless told.
+// N is the idle stretch, 5 s unless told; the idle figures beside the floor
+// are the medians of five such stretches.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -19,8 +20,8 @@ const TitleImage = argumentAfter('--floor', 2);
 const Loads = 7;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-function row(what, ours, floor, format, goal = '') {
-  const ratio = floor > 0 ? `${(ours / floor).toFixed(2)}x` : '-';
+function row(what, ours, floor, format, goal = '', ratio = floor > 0 ? ours / floor : NaN) {
+  ratio = Number.isNaN(ratio) ? '-' : `${ratio.toFixed(2)}x`;
   console.log(`  ${what.padEnd(50)} ${format(ours).padEnd(14)} ${format(floor).padEnd(14)} ${ratio.padEnd(7)} ${goal}`);
 }
 
@@ -46,6 +47,21 @@ async function idleCpu(pages, seconds) {
   const finishes = await Promise.all(pages.map(mainThreadBusy));
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
   return Promise.all(finishes.map((finish) => finish()));
+}
+
+// Idle CPU of the page beside the floor's, over `rounds` stretches at the
+// same time: the median of each, and the median of the rounds' ratios (a
+// load the machine carries during one round weighs on both pages alike).
+const IdleRounds = 5;
+async function idleBeside(pages, seconds) {
+  const ours = [], floors = [], ratios = [];
+  for (let round = 0; round < IdleRounds; ++round) {
+    const [page, floor] = await idleCpu(pages, seconds);
+    ours.push(page);
+    floors.push(floor);
+    ratios.push(page / floor);
+  }
+  return [median(ours), median(floors), median(ratios)];
 }
 
 async function openFloor(browser, server) {
@@ -199,16 +215,16 @@ async function main() {
     const page = await web.openTitle(browser, server);
     const floor = await openFloor(browser, floorServer);
     const percent = (value) => `${value.toFixed(2)} %`;
-    const [titleCpu, floorTitleCpu] = await idleCpu([page, floor], IdleSeconds);
-    row(`main thread idle at the title, ${IdleSeconds} s`, titleCpu, floorTitleCpu, percent);
+    const idleRow = (what, [ours, floors, ratio], goal) =>
+      row(`main thread idle ${what}, ${IdleRounds} x ${IdleSeconds} s`, ours, floors, percent, goal, ratio);
+    idleRow('at the title', await idleBeside([page, floor], IdleSeconds));
     await page.keyboard.press('Space');
     await web.waitForRow(page, 16, /Maak Uw keuze/);
     await page.keyboard.press('1');
     await web.waitFor(page, () => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17,
                       null, 'the answer field');
     await floor.keyboard.press('Space');
-    const [fieldCpu, floorFieldCpu] = await idleCpu([page, floor], IdleSeconds);
-    row(`main thread idle in the answer field, ${IdleSeconds} s`, fieldCpu, floorFieldCpu, percent, '<= 1.2');
+    idleRow('in the answer field', await idleBeside([page, floor], IdleSeconds), '<= 1.2');
     await floor.close();
     await readerIdleCpu(page);
 

@@ -48,7 +48,7 @@ void DamageMap::Update(const CellScreen& screen, BlinkPhase phase) {
   Clear();
   const bool textTurned = phase.textShown != shownPhase_.textShown;
   for (int row = 1; row <= CellScreen::Rows; ++row) {
-    const bool sameCells = known_ && SameCells(screen, shown_, row);
+    const bool sameCells = known_ && (&screen == &shown_ || SameCells(screen, shown_, row));
     if (!sameCells) newCellRows_ |= RowBit(row);
     // A row of the cells shown looks different only where text blinks or a cursor is.
     const bool cursorRow = row == screen.CursorRow() || row == shown_.CursorRow();

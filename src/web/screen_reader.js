@@ -31,7 +31,9 @@ mergeInto(LibraryManager.library, {
       reader.region = document.getElementById('announcements');
       for (var row = 1; row <= reader.Rows; ++row) {
         reader.cells[row] = '';
+        // Each item's one text node is rewritten in place.
         reader.items[row] = list.appendChild(document.createElement('li'));
+        reader.items[row].appendChild(document.createTextNode(''));
       }
       window.knoopspelReader = reader;
     },
@@ -47,7 +49,7 @@ mergeInto(LibraryManager.library, {
         var before = reader.cells[row];
         if (text === before) continue;
         reader.cells[row] = text;
-        reader.items[row].textContent = reader.speakRow(text, row === fieldRow).join(' ');
+        reader.items[row].firstChild.data = reader.speakRow(text, row === fieldRow).join(' ');
         if (reader.announcing) changes.push({ row: row, before: before, text: text });
       }
       if (changes.length) reader.announce(changes, fieldRow);

@@ -13,7 +13,7 @@ mergeInto(LibraryManager.library, {
     scaled: false,       // the canvas holds device pixels, not the 640 x 400 image
     device: 0,           // where the device pixels are in the heap
     pixels: 0,           // where the image shown last is in the heap
-    keptImage: null,     // the image data put last, on the heap: buffer, at, image
+    deviceView: null,    // the device pixels as image data
     tap: null,           // the pointer that may become a tap: id, x, y
     held: null,          // the strip key being held: button, timer
     sent: '',            // what the phone keyboard's field holds and the game has had
@@ -288,34 +288,31 @@ mergeInto(LibraryManager.library, {
     },
 
     // Shows the rectangle (in image pixels) of the image at `pixels` (RGBA
-    // bytes in the heap, the whole image) on the canvas. The canvas takes
-    // its pixels straight from the heap: an image data made on it copies
-    // nothing.
+    // bytes, the whole image; page.image is a view of it) on the canvas.
     put: function(pixels, x, y, width, height) {
       var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
       touch.pixels = pixels;
       if (!touch.scaled) {
-        page.context2d.putImageData(touch.heapImage(pixels, page.ImageWidth, page.ImageHeight), 0, 0, x, y, width,
-                                    height);
+        page.context2d.putImageData(page.image, 0, 0, x, y, width, height);
         return;
       }
       // Made here, where the program runs: the page is set up before it.
       if (!touch.device) touch.device = Module['_knoopspel_device_image'](canvas.width, canvas.height);
       var drawn = Module['_knoopspel_device_draw'](pixels, x, y, width, height) >> 2;
-      page.context2d.putImageData(touch.heapImage(touch.device, canvas.width, canvas.height), 0, 0,
-                                  HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2], HEAP32[drawn + 3]);
+      page.context2d.putImageData(touch.deviceImage(), 0, 0, HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2],
+                                  HEAP32[drawn + 3]);
     },
 
-    // The image data on the heap's bytes at `at`, kept while the heap and
-    // the size stay: a heap that grows leaves the old view empty.
-    heapImage: function(at, width, height) {
-      var kept = TouchPage.keptImage;
-      if (!kept || kept.buffer !== HEAPU8.buffer || kept.at !== at || kept.image.width !== width ||
-          kept.image.height !== height) {
-        var bytes = new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4);
-        kept = TouchPage.keptImage = { buffer: HEAPU8.buffer, at: at, image: new ImageData(bytes, width, height) };
+    // The device pixels as image data, a view of the heap made again when
+    // the device image or the heap's buffer is new.
+    deviceImage: function() {
+      var touch = TouchPage, canvas = KnoopspelPage.canvas, image = touch.deviceView;
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== touch.device ||
+          image.width !== canvas.width || image.height !== canvas.height) {
+        var bytes = new Uint8ClampedArray(HEAPU8.buffer, touch.device, canvas.width * canvas.height * 4);
+        image = touch.deviceView = new ImageData(bytes, canvas.width, canvas.height);
       }
-      return kept.image;
+      return image;
     },
 
     // A whole image (RGBA bytes in the heap) as the canvas shows it, for the

@@ -34,6 +34,7 @@ mergeInto(LibraryManager.library, {
       page.canvas = document.getElementById('screen');
       // Without alpha the canvas starts opaque black, as a blank screen shows.
       page.context2d = page.canvas.getContext('2d', { alpha: false });
+      page.image = null;
       page.notice = document.getElementById('ended');
       // What the tests look at. The screen's cells are read from the console
       // only when a test asks; while the game runs the page keeps counters.
@@ -307,6 +308,13 @@ mergeInto(LibraryManager.library, {
   knoopspel_show__deps: ['$KnoopspelPage'],
   knoopspel_show: function(pixels, rectangles, count) {
     var page = KnoopspelPage;
+    // The frame is seen where the program keeps it, nothing copied; the
+    // view is made again once the memory has grown into a new buffer.
+    var image = page.image;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels) {
+      var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, page.ImageWidth * page.ImageHeight * 4);
+      page.image = new ImageData(bytes, page.ImageWidth, page.ImageHeight);
+    }
     for (var i = 0; i < count; ++i) {
       var at = (rectangles >> 2) + 4 * i;
       var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
