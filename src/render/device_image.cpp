@@ -86,7 +86,7 @@ void DeviceImage::ScaleRow(const std::uint8_t* source, int x, int width, std::ui
   if (pairs_) {
     for (; column < last; ++column) {
       const std::uint64_t pair = pixelAt(column) * std::uint64_t{0x100000001};
-      std::memcpy(line + std::size_t{PixelBytes} * firstColumn[column], &pair, 2 * PixelBytes);
+      std::memcpy(line + std::size_t{PixelBytes} * firstColumn[column], &pair, sizeof pair);
     }
   }
   for (int at = firstColumn[column]; column <= last; ++column) {
