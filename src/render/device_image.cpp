@@ -46,7 +46,8 @@ std::vector<int> DevicePixelMap(int devicePixels, int cells, int cellPixels) {
 DeviceImage::DeviceImage(int width, int height)
     : width_(width), height_(height), rowOf_(DevicePixelMap(height, CellScreen::Rows, CellHeight)),
       firstColumn_(FirstDevicePixels(DevicePixelMap(width, CellScreen::Columns, CellWidth), ImageWidth)),
-      firstRow_(FirstDevicePixels(rowOf_, ImageHeight)), pixels_(std::size_t{PixelBytes} * width * height) {
+      firstRow_(FirstDevicePixels(rowOf_, ImageHeight)),
+      pixels_(std::make_unique<std::uint8_t[]>(PixelCount() * PixelBytes)) {
   for (int column = 0; column < ImageWidth; ++column) {
     const int columns = firstColumn_[column + 1] - firstColumn_[column];
     pairs_ = pairs_ && columns >= 1 && columns <= 2;
@@ -60,7 +61,7 @@ DeviceRectangle DeviceImage::Draw(const std::uint8_t* image, int x, int y, int w
   const std::size_t rowBytes = std::size_t{PixelBytes} * width_;
   const std::size_t spanBytes = std::size_t{PixelBytes} * (to - from);
   for (int row = top; row < bottom; ++row) {
-    std::uint8_t* line = pixels_.data() + rowBytes * row;
+    std::uint8_t* line = pixels_.get() + rowBytes * row;
     if (row > top && rowOf_[row] == rowOf_[row - 1]) {
       std::memcpy(line + std::size_t{PixelBytes} * from, line - rowBytes + std::size_t{PixelBytes} * from, spanBytes);
       continue;

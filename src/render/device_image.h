@@ -5,6 +5,8 @@
 // as wide and as high as the others, and every cell repeats its pixels in
 // the same pattern, so that a letter looks alike in every column.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace knoopspel {
@@ -29,7 +31,7 @@ class DeviceImage {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  std::span<const std::uint8_t> Pixels() const { return {pixels_.get(), PixelCount() * 4}; }
 
   // Scales the image's rectangle (in image pixels, within the image) into
   // the device pixels that show it and returns their rectangle; the rest of
@@ -46,8 +48,12 @@ class DeviceImage {
   std::vector<int> rowOf_;        // the image row of each device row
   std::vector<int> firstColumn_;  // for each image column (and the end) the first device column that shows it
   std::vector<int> firstRow_;     // likewise for the rows
-  std::vector<std::uint8_t> pixels_;
+  // An array rather than a vector: built for size, a vector would clear
+  // each of a phone's millions of bytes by a call of its own.
+  std::unique_ptr<std::uint8_t[]> pixels_;
   bool pairs_ = true;  // every image column takes one or two device columns
+
+  std::size_t PixelCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 };
 
 }  // namespace knoopspel

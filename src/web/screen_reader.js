@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
   $KnoopspelReader__postset: 'KnoopspelReader.setUp();',
   $KnoopspelReader: {
     Rows: 25,
+    Columns: 80,
     KeptAnnouncements: 5,  // the live region's newest; older ones go
     LongLine: 50,          // a row this long that ends in a word runs on into the next
     announcing: true,
@@ -29,8 +30,11 @@ mergeInto(LibraryManager.library, {
       var reader = KnoopspelReader;
       var list = document.getElementById('rows');
       reader.region = document.getElementById('announcements');
+      // The console starts blank, and so do the rows: its first present,
+      // which only sets the colours, changes no text.
+      var blank = ' '.repeat(reader.Columns);
       for (var row = 1; row <= reader.Rows; ++row) {
-        reader.cells[row] = '';
+        reader.cells[row] = blank;
         // Each item's one text node is rewritten in place.
         reader.items[row] = list.appendChild(document.createElement('li'));
         reader.items[row].appendChild(document.createTextNode(''));

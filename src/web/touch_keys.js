@@ -27,7 +27,6 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pointerup', touch.onPointerUp, true);
       window.addEventListener('resize', touch.fit);
       if (touch.isTouch) touch.setUpTouch();
-      touch.fit();
       touch.offerApp();
     },
 
@@ -252,7 +251,7 @@ mergeInto(LibraryManager.library, {
     // fits (a smaller one below 1). Where the scale in device pixels is
     // whole, the canvas holds the 640 x 400 image and is scaled as a whole;
     // elsewhere it holds device pixels, drawn by the device image
-    // (device_canvas.cpp).
+    // (device_canvas.cpp). True when it drew the canvas again.
     fit: function() {
       var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
       var ratio = window.devicePixelRatio || 1;
@@ -279,12 +278,13 @@ mergeInto(LibraryManager.library, {
         canvas.style.left = Math.round(room.left + (room.width - cssWidth) / 2) + 'px';
         canvas.style.top = Math.round(room.top + (room.height - cssHeight) / 2) + 'px';
       }
-      if (canvas.width === width && canvas.height === height && touch.scaled === !whole) return;
+      if (canvas.width === width && canvas.height === height && touch.scaled === !whole) return false;
       canvas.width = width;
       canvas.height = height;
       touch.scaled = !whole;
       touch.device = 0;
       if (touch.pixels) touch.put(touch.pixels, 0, 0, page.ImageWidth, page.ImageHeight);
+      return touch.pixels !== 0;
     },
 
     // Shows the rectangle (in image pixels) of the image at `pixels` (RGBA

@@ -35,10 +35,10 @@ double WholeMilliseconds(double seconds) { return std::ceil(std::max(0.0, second
 // The canvas starts black (it has no alpha), as a blank screen shows. The
 // picture is an array filled in one go: a vector, built for size, would set
 // each of its million bytes by a call of its own, a tenth of the page's
-// start. It is drawn in the canvas's own bytes, so that the page takes it
-// as it is.
-WebConsole::WebConsole(const WebOptions& options)
-    : options_(options), pixels_(std::make_unique<std::uint32_t[]>(ImagePixels)) {
+// start. It is black from the start, not cleared first: the page may put
+// the whole picture before the program has drawn all of it. It is drawn in
+// the canvas's own bytes, so that the page takes it as it is.
+WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(new std::uint32_t[ImagePixels]) {
   std::fill_n(pixels_.get(), ImagePixels, InLayout(TextModePalette[0], PixelLayout::RgbaBytes));
   damage_.Assume(CellScreen{}, BlinkPhase{});
   PageConsole = this;

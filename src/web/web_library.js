@@ -2,7 +2,7 @@
 // and the clock. The C++ console calls the functions below; waits return
 // through Asyncify, so the game's blocking loops yield to the browser.
 mergeInto(LibraryManager.library, {
-  $KnoopspelPage__postset: 'KnoopspelPage.setUp();',
+  $KnoopspelPage__postset: 'KnoopspelPage.decodeProgram(); KnoopspelPage.setUp();',
   $KnoopspelPage__deps: ['$KnoopspelReader', '$TouchPage'],
   $KnoopspelPage: {
     ImageWidth: 640,
@@ -25,6 +25,15 @@ mergeInto(LibraryManager.library, {
     resumedAt: 0,           // perf ms at which the audio was last asked to run
     suspended: false,       // asked to suspend (it may still be running a moment)
     test: null,
+
+    // The program stands in the page as base64, which the runtime would
+    // decode in JavaScript, a tenth of the page's start; a browser that
+    // decodes base64 itself (Chrome 140, Firefox 133, Safari 18.2) does it
+    // here, and the runtime takes the bytes as given.
+    decodeProgram: function() {
+      if (typeof Uint8Array.fromBase64 !== 'function' || !isDataURI(wasmBinaryFile)) return;
+      wasmBinary = Uint8Array.fromBase64(wasmBinaryFile.slice(dataURIPrefix.length));
+    },
 
     setUp: function() {
       var page = KnoopspelPage;
@@ -57,11 +66,15 @@ mergeInto(LibraryManager.library, {
           var cursor = exported('cursor'), place = cursor ? cursor() : 0;
           return { row: place >> 8, column: place & 255, visible: place !== 0 };
         },
+        get words() {
+          var words = exported('words');
+          return words ? UTF8ToString(words()) : '';
+        },
         get presentedAt() {
           var at = exported('presented_at');
           return at ? at() : 0;
         },
-        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, tones: [], words: '', drawn: 0, pixelsPut: 0,
+        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, tones: [], drawn: 0, pixelsPut: 0,
         ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; },
         // The first pixel where the canvas differs from the console's cells
         // drawn whole (and scaled as the canvas shows them), as text, or null.
@@ -85,6 +98,16 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keydown', page.onKeyDown, true);
       document.addEventListener('visibilitychange', page.onVisibilityChange);
       TouchPage.setUp();
+    },
+
+    // Whatever asks for the page's layout (the canvas's fit in the tab and
+    // the keyboard's focus) waits until the program has drawn its first
+    // screen: a layout of the page before it would take as long again as
+    // the program's own start. Both come before the screen is shown.
+    firstDrawn: function() {
+      var page = KnoopspelPage;
+      if (TouchPage.fit()) page.test.drawnAt = performance.now();
+      page.canvas.focus();
     },
 
     // While the page is hidden the game stands still, as a program does that
@@ -323,11 +346,7 @@ mergeInto(LibraryManager.library, {
     }
     page.test.drawn++;
     page.test.drawnAt = performance.now();
-  },
-
-  knoopspel_publish_words__deps: ['$KnoopspelPage'],
-  knoopspel_publish_words: function(text) {
-    KnoopspelPage.test.words = UTF8ToString(text);
+    if (page.test.drawn === 1) page.firstDrawn();
   },
 
   // Waits `ms` milliseconds (for ever when negative), or less when

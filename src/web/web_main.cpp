@@ -1,5 +1,7 @@
 // knoopspel in a browser tab: the program on the web console, started
 // again whenever the player asks for it after its end.
+#include <emscripten.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -8,19 +10,15 @@
 #include "web/web_console.h"
 #include "words/word_table.h"
 
-extern "C" {
-int knoopspel_options();
-void knoopspel_publish_words(const char* text);
-}
+extern "C" int knoopspel_options();
 
-namespace {
-
-// The word table for the page's tests, one combination a line, its three
-// parts separated by tabs.
-void PublishWords() {
+// The word table for the page's tests, made when a test asks: one
+// combination a line, its three parts separated by tabs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* knoopspel_words() {
+  static std::string text;
   knoopspel::WordTable words;
   knoopspel::LoadWords(words);
-  std::string text;
+  text.clear();
   for (int row = 1; row <= words.ComboCount; ++row) {
     for (int column = 0; column < 3; ++column) {
       if (column > 0) text += '\t';
@@ -29,15 +27,12 @@ void PublishWords() {
     }
     text += '\n';
   }
-  knoopspel_publish_words(text.c_str());
+  return text.c_str();
 }
-
-}  // namespace
 
 int main() {
   using namespace knoopspel;
   const int options = knoopspel_options();
-  PublishWords();
   WebConsole console(WebOptions{(options & 1) != 0, (options & 2) != 0});
   for (;;) {
     RunProgram(console);
