@@ -407,17 +407,21 @@ Spread KeyToPixels(Screen& s, int column) {
   return SpreadOf(times);
 }
 
-// Starts `command` and waits for its first frame, after the window of the
-// run before it (`previous`, then this run's) is gone: the next may get the
-// same id.
+// Ends `program`, if any, and waits until its window is gone: the next
+// window may get the same id, and a window left in the same place would
+// show its title through the next one before that one draws anything.
+void End(Screen& s, std::unique_ptr<Program>& program, Window window) {
+  if (!program) return;
+  program.reset();
+  WaitFor([&] { return !s.Exists(window); }, 2s);
+}
+
+// Starts `command` on a screen with no window of the game's or the floor's
+// and waits for its first frame.
 double StartToFirstFrame(Screen& s, const std::string& display, const Command& command,
-                         std::unique_ptr<Program>& program, Window& previous) {
-  if (program) {
-    program.reset();
-    WaitFor([&] { return !s.Exists(previous); }, 2s);
-  }
+                         std::unique_ptr<Program>& program, Window& window) {
   program = std::make_unique<Program>(command, display);
-  const double ms = FirstFrame(s, *program, command.windowTitle, previous);
+  const double ms = FirstFrame(s, *program, command.windowTitle, window);
   if (ms < 0) GiveUp("no title frame of " + command.binary + " within 10 s");
   return ms;
 }
@@ -431,10 +435,14 @@ void Measure(const Command& game, const Command& floor) {
   Window window = 0, floorWindow = 0;
   std::unique_ptr<Program> program, floorProgram;
   for (int run = 0; run < StartRuns; ++run) {
+    End(s, floorProgram, floorWindow);
     firstFrames.push_back(StartToFirstFrame(s, server.Name(), game, program, window));
+    End(s, program, window);
     floorFirstFrames.push_back(StartToFirstFrame(s, server.Name(), floor, floorProgram, floorWindow));
   }
-  floorProgram.reset();
+  // The game once more, for the figures that follow.
+  End(s, floorProgram, floorWindow);
+  StartToFirstFrame(s, server.Name(), game, program, window);
   BesideHeading("floor");
   Beside("start to the first frame, median of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).median,
          SpreadOf(floorFirstFrames).median, "<= 1.05");

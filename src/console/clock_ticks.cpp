@@ -7,9 +7,12 @@ namespace knoopspel::ticks {
 
 namespace {
 
-// Seconds since the last midnight.
+// Seconds since the last midnight: what whole days leave. The product and
+// the difference are exact, as a remainder's are; only a quotient rounded up
+// to the next whole day leaves a little below 0.
 double WithinDay(double secondsSinceMidnight) {
-  const double timeOfDay = std::fmod(secondsSinceMidnight, SecondsPerDay);
+  const double days = std::floor(secondsSinceMidnight / SecondsPerDay);
+  const double timeOfDay = secondsSinceMidnight - days * SecondsPerDay;
   return timeOfDay < 0 ? timeOfDay + SecondsPerDay : timeOfDay;
 }
 

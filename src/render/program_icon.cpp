@@ -23,8 +23,11 @@ std::vector<std::uint32_t> IconImage(int size) {
   screen.Write(cp437::DoubleVertical + std::string("KNOP") + cp437::DoubleVertical);
   screen.PositionCursor(3, 1, false);
   screen.Write(cp437::BoxBottom(BoxColumns));
-  std::vector<std::uint32_t> image(ImagePixels);
-  RenderScreen(screen, false, BlinkPhase{}, image.data());
+  // Only the box's cells, into image rows as wide as the screen's.
+  std::vector<std::uint32_t> image(std::size_t{BoxRows} * CellHeight * ImageWidth);
+  for (int row = 1; row <= BoxRows; ++row)
+    for (int column = 1; column <= BoxColumns; ++column)
+      RenderCell(screen, row, column, false, BlinkPhase{}, image.data());
 
   constexpr int boxSize = BoxColumns * CellWidth;
   static_assert(boxSize == BoxRows * CellHeight);

@@ -93,8 +93,15 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
 }
 
 bool GlyphDrawsNothing(std::uint8_t glyph) {
-  const std::uint8_t* lines = ConsoleFont[glyph];
-  return std::all_of(lines, lines + CellHeight, [](std::uint8_t line) { return line == 0; });
+  // Looked at for every cell of every frame: the font is read once.
+  static const std::array<bool, 256> blank = [] {
+    std::array<bool, 256> table{};
+    for (int code = 0; code < 256; ++code)
+      table[code] =
+          std::all_of(ConsoleFont[code], ConsoleFont[code] + CellHeight, [](std::uint8_t line) { return line == 0; });
+    return table;
+  }();
+  return blank[glyph];
 }
 
 bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen& other, BlinkPhase otherPhase, int row,

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "console/system_clock.h"
@@ -47,11 +48,15 @@ std::string Quoted(const char* value) {
   return "'" + text + "'";
 }
 
+// The cursor addressing of xterm, the Linux console, screen and tmux.
+constexpr std::string_view AnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+
 // A capability's bytes without its padding ("$<5>", "$<2*/>"): delays that
 // only old serial terminals needed, sent by tputs as runs of NUL bytes.
 std::string Expanded(const char* capability) {
   std::string bytes;
   if (capability == nullptr) return bytes;
+  if (std::strchr(capability, '$') == nullptr) return capability;
   for (const char* c = capability; *c != '\0'; ++c) {
     if (c[0] == '$' && c[1] == '<') {
       const char* end = std::strchr(c, '>');
@@ -88,13 +93,15 @@ bool LocaleIsUtf8() {
 
 // The terminal again, as a descriptor of our own that never blocks, so that
 // a terminal that stops reading cannot hold the program up (standard output
-// itself is shared with the shell and must stay as it is).
+// itself is shared with the shell and must stay as it is). Opened through
+// /proc, which needs no search for the terminal's name; by that name where
+// there is no /proc.
 int OpenOutput() {
-  if (const char* name = ttyname(STDOUT_FILENO)) {
-    const int descriptor = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor >= 0) return descriptor;
-  }
-  return fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  constexpr int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  int descriptor = open("/proc/self/fd/1", flags);
+  if (descriptor < 0)
+    if (const char* name = ttyname(STDOUT_FILENO)) descriptor = open(name, flags);
+  return descriptor >= 0 ? descriptor : fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
 }
 
 termios RawSettings(termios settings) {
@@ -106,6 +113,13 @@ termios RawSettings(termios settings) {
 }
 
 }  // namespace
+
+std::string CursorAddress(const std::string& cup, int row, int column) {
+  if (cup == AnsiCursorAddress && row >= 0 && column >= 0)
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  const char* formatted = tiparm(cup.c_str(), row, column);
+  return formatted != nullptr ? formatted : "";
+}
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options, const SpeakerOpener& openSpeaker)
     : input_(TimingFromEnvironment()) {
@@ -122,7 +136,9 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const SpeakerOp
   if (cup == nullptr) throw TerminalUnavailable("the terminal cannot position the cursor");
 
   TerminalCapabilities caps;
-  caps.moveTo = [cup = std::string(cup)](int row, int column) { return Expanded(tiparm(cup.c_str(), row, column)); };
+  caps.moveTo = [cup = std::string(cup)](int row, int column) {
+    return Expanded(CursorAddress(cup, row, column).c_str());
+  };
   caps.resetAttributes = Capability("sgr0");
   caps.bold = Capability("bold");
   caps.blink = Capability("blink");

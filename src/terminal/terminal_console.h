@@ -30,6 +30,13 @@ struct TerminalUnavailable : std::runtime_error {
   std::string detail;
 };
 
+// The bytes that move the cursor to `row`, `column` (both from 0) by the
+// terminal's cursor addressing `cup`, as terminfo formats them (padding
+// left in). The form nearly every terminal has (xterm, the Linux console,
+// screen, tmux) is formatted here directly: terminfo's formatter costs about
+// a microsecond a move, and a screen's first frame makes hundreds.
+std::string CursorAddress(const std::string& cup, int row, int column);
+
 class TerminalConsole : public RealTimeConsole {
  public:
   // Opens the speaker once the terminal is known to be usable.

@@ -1,6 +1,7 @@
 #include "terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -113,16 +114,23 @@ void OnTerminate() {
   std::abort();
 }
 
-// Installs `handler` unless the signal came in ignored.
+// Installs `handler` unless the signal came in ignored. One call sets it
+// and tells what was there; an ignored signal gets its action back at once.
+// Called with every signal blocked, so that none reaches the handler
+// meanwhile: one that came while it was set is dropped as the ignoring
+// action returns.
 void Handle(int signalNumber, void (*handler)(int)) {
-  struct sigaction previous {};
-  if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a write blocked on a terminal that does not read returns.
   action.sa_flags = SA_ONSTACK;
-  if (sigaction(signalNumber, &action, nullptr) != 0) return;
+  struct sigaction previous {};
+  if (sigaction(signalNumber, &action, &previous) != 0) return;
+  if (previous.sa_handler == SIG_IGN) {
+    sigaction(signalNumber, &previous, nullptr);
+    return;
+  }
   PreviousActions[signalNumber] = previous;
   Installed[signalNumber] = true;
 }
@@ -149,6 +157,9 @@ bool Install() {
   stack.ss_sp = AlternateStack;
   stack.ss_size = sizeof AlternateStack;
   StackInstalled = sigaltstack(&stack, &PreviousStack) == 0;
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   // The numbers the C library keeps for itself cannot be set and are left out.
   for (int s = 1; s <= SIGRTMAX && s < SignalLimit; ++s)
     if (EndsInOrder(s)) Handle(s, OnEndingSignal);
@@ -156,6 +167,7 @@ bool Install() {
   Handle(SIGTSTP, OnSuspend);
   Handle(SIGCONT, OnContinue);
   Handle(SIGWINCH, OnResize);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   PreviousTerminate = std::set_terminate(OnTerminate);
   return true;
 }

@@ -1,5 +1,8 @@
 #include "window/window_console.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -29,6 +32,21 @@ int OpeningScale(const SdlVideo& sdl, int imageHeight) {
 // that shows image pixel `value` or a later one.
 int FirstAtOrAfter(const std::vector<int>& map, int value) {
   return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
+}
+
+// Makes the pages of the surface's pixels in one call, where the first
+// drawing would otherwise stop at a fault for each of them: a millisecond of
+// the first frame at twice the screen's size. Kernels before Linux 5.14
+// know no such call; there the drawing makes them, as it always did.
+void MakePages(const SDL_Surface& surface) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto* start = static_cast<std::uint8_t*>(surface.pixels);
+  const std::size_t intoPage = reinterpret_cast<std::uintptr_t>(start) % page;
+  madvise(start - intoPage, intoPage + static_cast<std::size_t>(surface.h) * surface.pitch, MADV_POPULATE_WRITE);
+#else
+  (void)surface;
+#endif
 }
 
 }  // namespace
@@ -144,10 +162,17 @@ void WindowConsole::Scale(int x0, int y0, int x1, int y1) {
   const int left = FirstAtOrAfter(sourceX_, x0), right = FirstAtOrAfter(sourceX_, x1);
   const int top = FirstAtOrAfter(sourceY_, y0), bottom = FirstAtOrAfter(sourceY_, y1);
   auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+  const auto windowRow = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(place_.y + y) * surface_->pitch) + place_.x;
+  };
   std::uint32_t lastIn = 0, lastOut = Native(0);
   for (int y = top; y < bottom; ++y) {
-    auto* out =
-        reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(place_.y + y) * surface_->pitch) + place_.x;
+    std::uint32_t* out = windowRow(y);
+    // A window row that shows the same image row as the one above is a copy of it.
+    if (y > top && sourceY_[y] == sourceY_[y - 1]) {
+      std::copy(windowRow(y - 1) + left, windowRow(y - 1) + right, out + left);
+      continue;
+    }
     const std::uint32_t* in = pixels_.data() + static_cast<std::size_t>(sourceY_[y]) * ImageWidth;
     for (int x = left; x < right; ++x) {
       const std::uint32_t pixel = in[sourceX_[x]];
@@ -169,11 +194,18 @@ void WindowConsole::DrawAll() {
   sourceY_.resize(place_.height);
   for (int x = 0; x < place_.width; ++x) sourceX_[x] = static_cast<int>(std::int64_t{x} * ImageWidth / place_.width);
   for (int y = 0; y < place_.height; ++y) sourceY_[y] = static_cast<int>(std::int64_t{y} * ImageHeight / place_.height);
+  MakePages(*surface_);
+  // Black around the image; the image covers the rest.
   const std::uint32_t black = Native(0xFF000000);
   auto* base = static_cast<std::uint8_t*>(surface_->pixels);
   for (int y = 0; y < surface_->h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * surface_->pitch);
-    std::fill(row, row + surface_->w, black);
+    if (y < place_.y || y >= place_.y + place_.height) {
+      std::fill(row, row + surface_->w, black);
+    } else {
+      std::fill(row, row + place_.x, black);
+      std::fill(row + place_.x + place_.width, row + surface_->w, black);
+    }
   }
   Scale(0, 0, ImageWidth, ImageHeight);
   const SDL_Rect all{0, 0, surface_->w, surface_->h};

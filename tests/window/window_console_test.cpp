@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "console/colours.h"
 #include "console/keys.h"
@@ -201,6 +203,90 @@ TEST_F(OffscreenWindow, TheFirstFrameIsTheFirstScreenThatShowsAnything) {
   EXPECT_EQ(console_->Image(), Rendered({}));
   console_->KeyWaiting();
   EXPECT_EQ(console_->FramesDrawn(), 1u) << "nothing new, nothing drawn";
+}
+
+// The console's window: the one SDL knows by the program's title.
+SDL_Window* ConsoleWindow() {
+  static auto* fromId = SdlFunction<decltype(SDL_GetWindowFromID)>("SDL_GetWindowFromID");
+  static auto* title = SdlFunction<decltype(SDL_GetWindowTitle)>("SDL_GetWindowTitle");
+  for (Uint32 id = 0; id < 100; ++id)
+    if (SDL_Window* window = fromId(id); window != nullptr && std::strcmp(title(window), WindowTitle) == 0)
+      return window;
+  return nullptr;
+}
+
+// Each window pixel against the image pixel that the place of the image
+// gives it, black outside the place; the first one that differs.
+std::string FirstWrongPixel(SDL_Window* window, const std::vector<std::uint32_t>& image, bool crtAspect) {
+  static auto* surfaceOf = SdlFunction<decltype(SDL_GetWindowSurface)>("SDL_GetWindowSurface");
+  const SDL_Surface* surface = surfaceOf(window);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return "no 32-bit surface";
+  const ImagePlace place = PlaceImage(surface->w, surface->h, crtAspect);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                             static_cast<std::size_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      const bool inside = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+      const std::uint32_t expected =
+          inside ? image[static_cast<std::size_t>((y - place.y) * ImageHeight / place.height) * ImageWidth +
+                         (x - place.x) * ImageWidth / place.width]
+                 : 0;
+      if ((row[x] & 0xFFFFFF) != (expected & 0xFFFFFF))
+        return "window pixel " + std::to_string(x) + "," + std::to_string(y) + " of " + std::to_string(surface->w) +
+               "x" + std::to_string(surface->h);
+    }
+  }
+  return "";
+}
+
+// White over every pixel of the window, as another window lying over it
+// might leave it.
+void Scribble(SDL_Window* window) {
+  static auto* surfaceOf = SdlFunction<decltype(SDL_GetWindowSurface)>("SDL_GetWindowSurface");
+  const SDL_Surface* surface = surfaceOf(window);
+  std::memset(surface->pixels, 0xFF, static_cast<std::size_t>(surface->h) * surface->pitch);
+}
+
+void PushWindowEvent(SDL_Window* window, SDL_WindowEventID what) {
+  static auto* idOf = SdlFunction<decltype(SDL_GetWindowID)>("SDL_GetWindowID");
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  event.window.windowID = idOf(window);
+  PushEvent(event);
+}
+
+// At any size: the image scaled into its place and black around it, after
+// the whole window is drawn for its new size, after cells are drawn one by
+// one, and when the window is uncovered.
+TEST_F(OffscreenWindow, TheWindowShowsTheImageInItsPlaceOnBlack) {
+  static auto* setSize = SdlFunction<decltype(SDL_SetWindowSize)>("SDL_SetWindowSize");
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{1280, 800}, {1000, 700}, {500, 333}, {1500, 1000}, {977, 1013}};
+  for (bool crtAspect : {false, true}) {
+    SCOPED_TRACE(crtAspect ? "4:3" : "square pixels");
+    console_.reset();
+    console_ = std::make_unique<WindowConsole>(WindowOptions{false, crtAspect},
+                                               [this] { return std::make_unique<CountingSpeaker>(tones_); });
+    SDL_Window* window = ConsoleWindow();
+    ASSERT_NE(window, nullptr);
+    testing::RandomEdits edits(7);
+    for (const Size& size : sizes) {
+      setSize(window, size.width, size.height);
+      for (int step = 0; step < 6; ++step) testing::Apply(edits.Next(console_->Screen()), *console_);
+      console_->KeyWaiting();
+      EXPECT_EQ(FirstWrongPixel(window, console_->Image(), crtAspect), "") << "drawn whole";
+      for (int step = 0; step < 6; ++step) testing::Apply(edits.Next(console_->Screen()), *console_);
+      console_->KeyWaiting();
+      EXPECT_EQ(FirstWrongPixel(window, console_->Image(), crtAspect), "") << "cells drawn";
+      Scribble(window);
+      PushWindowEvent(window, SDL_WINDOWEVENT_EXPOSED);
+      console_->KeyWaiting();
+      EXPECT_EQ(FirstWrongPixel(window, console_->Image(), crtAspect), "") << "uncovered";
+    }
+  }
 }
 
 TEST_F(OffscreenWindow, TonesGoToTheSpeaker) {
