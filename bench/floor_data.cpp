@@ -100,12 +100,10 @@ int main(int argc, char** argv) {
       cells.push_back({cp437::ToUnicode(cell.glyph), cell.glyph, cell.foreground, cell.background, 0});
     }
   std::vector<std::uint32_t> pixels(ImagePixels);
-  RenderScreen(title, false, BlinkPhase{}, pixels.data());
-  std::vector<std::uint8_t> image(ImagePixels * 4);
-  ToRgbaBytes(pixels.data(), pixels.size(), image.data());
+  RenderScreen(title, false, BlinkPhase{}, pixels.data(), PixelLayout::RgbaBytes);
   const std::string page = Page(pageTemplate, title);
   const bool written = Write(folder + "/title.cells", cells.data(), cells.size() * sizeof cells[0]) &&
-                       Write(folder + "/title.rgba", image.data(), image.size()) &&
+                       Write(folder + "/title.rgba", pixels.data(), pixels.size() * sizeof pixels[0]) &&
                        Write(folder + "/floor_page.html", page.data(), page.size());
   return written ? 0 : 1;
 }

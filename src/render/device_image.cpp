@@ -44,10 +44,15 @@ std::vector<int> DevicePixelMap(int devicePixels, int cells, int cellPixels) {
 }
 
 DeviceImage::DeviceImage(int width, int height)
-    : width_(width), height_(height), columnOf_(DevicePixelMap(width, CellScreen::Columns, CellWidth)),
-      rowOf_(DevicePixelMap(height, CellScreen::Rows, CellHeight)),
-      firstColumn_(FirstDevicePixels(columnOf_, ImageWidth)), firstRow_(FirstDevicePixels(rowOf_, ImageHeight)),
-      pixels_(std::make_unique<std::uint8_t[]>(PixelCount() * PixelBytes)) {}
+    : width_(width), height_(height), rowOf_(DevicePixelMap(height, CellScreen::Rows, CellHeight)),
+      firstColumn_(FirstDevicePixels(DevicePixelMap(width, CellScreen::Columns, CellWidth), ImageWidth)),
+      firstRow_(FirstDevicePixels(rowOf_, ImageHeight)),
+      pixels_(std::make_unique<std::uint8_t[]>(PixelCount() * PixelBytes)) {
+  for (int column = 0; column < ImageWidth; ++column) {
+    const int columns = firstColumn_[column + 1] - firstColumn_[column];
+    pairs_ = pairs_ && columns >= 1 && columns <= 2;
+  }
+}
 
 // Each image row is scaled once; the device rows that repeat it are copies.
 DeviceRectangle DeviceImage::Draw(const std::uint8_t* image, int x, int y, int width, int height) {
@@ -61,12 +66,35 @@ DeviceRectangle DeviceImage::Draw(const std::uint8_t* image, int x, int y, int w
       std::memcpy(line + std::size_t{PixelBytes} * from, line - rowBytes + std::size_t{PixelBytes} * from, spanBytes);
       continue;
     }
-    const std::uint8_t* source = image + std::size_t{PixelBytes} * ImageWidth * rowOf_[row];
-    for (int column = from; column < to; ++column)
-      std::memcpy(line + std::size_t{PixelBytes} * column, source + std::size_t{PixelBytes} * columnOf_[column],
-                  PixelBytes);
+    ScaleRow(image + std::size_t{PixelBytes} * ImageWidth * rowOf_[row], x, width, line);
   }
   return {from, top, to - from, bottom - top};
+}
+
+// Where every image pixel takes one or two device columns (a phone's
+// scale), each is written as a pair, a second half that is not its own
+// being written over by the next pixel; the last is written alone, so that
+// nothing beyond the span changes. Each pixel is read once.
+void DeviceImage::ScaleRow(const std::uint8_t* source, int x, int width, std::uint8_t* line) const {
+  const int* firstColumn = firstColumn_.data();
+  const int last = x + width - 1;
+  int column = x;
+  auto pixelAt = [source](int imageColumn) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, source + std::size_t{PixelBytes} * imageColumn, PixelBytes);
+    return pixel;
+  };
+  if (pairs_) {
+    for (; column < last; ++column) {
+      const std::uint64_t pair = pixelAt(column) * std::uint64_t{0x100000001};
+      std::memcpy(line + std::size_t{PixelBytes} * firstColumn[column], &pair, sizeof pair);
+    }
+  }
+  for (int at = firstColumn[column]; column <= last; ++column) {
+    const std::uint32_t pixel = pixelAt(column);
+    for (const int end = firstColumn[column + 1]; at < end; ++at)
+      std::memcpy(line + std::size_t{PixelBytes} * at, &pixel, PixelBytes);
+  }
 }
 
 }  // namespace knoopspel

@@ -39,15 +39,19 @@ class DeviceImage {
   DeviceRectangle Draw(const std::uint8_t* image, int x, int y, int width, int height);
 
  private:
+  // Scales image pixels x to x + width - 1 of the image row at `source`
+  // into the device row at `line`.
+  void ScaleRow(const std::uint8_t* source, int x, int width, std::uint8_t* line) const;
+
   int width_;
   int height_;
-  std::vector<int> columnOf_;     // the image column of each device column
   std::vector<int> rowOf_;        // the image row of each device row
   std::vector<int> firstColumn_;  // for each image column (and the end) the first device column that shows it
   std::vector<int> firstRow_;     // likewise for the rows
   // An array rather than a vector: built for size, a vector would clear
   // each of a phone's millions of bytes by a call of its own.
   std::unique_ptr<std::uint8_t[]> pixels_;
+  bool pairs_ = true;  // every image column takes one or two device columns
 
   std::size_t PixelCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "render/console_font.h"
@@ -67,10 +68,11 @@ double NextVisibleChange(ScreenBlinking blinking, double seconds) {
   return std::numeric_limits<double>::infinity();
 }
 
-void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,
-                std::uint32_t* pixels) {
+void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase, std::uint32_t* pixels,
+                PixelLayout layout) {
   const Cell& cell = screen.At(row, column);
-  const CellColours colours = ColoursOf(cell, monochrome);
+  const CellColours argb = ColoursOf(cell, monochrome);
+  const CellColours colours{InLayout(argb.glyph, layout), InLayout(argb.background, layout)};
   const bool glyphShown = !cell.Blinks() || phase.textShown;
   const bool cursorHere = CursorDrawnAt(screen, phase, row, column);
   const std::uint8_t* glyph = ConsoleFont[cell.glyph];
@@ -80,6 +82,12 @@ void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, 
     std::uint32_t* out = topLeft + static_cast<std::size_t>(line) * ImageWidth;
     const bool underline = cursorHere && line >= CursorFirstLine && line <= CursorLastLine;
     const unsigned bits = underline ? 0xFFu : glyphShown ? glyph[line] : 0u;
+    // Most lines of a text screen are blank: a blank's, and a letter's
+    // above and below it.
+    if (bits == 0) {
+      std::fill_n(out, CellWidth, colours.background);
+      continue;
+    }
     for (int x = 0; x < CellWidth; ++x) out[x] = (bits & (0x80u >> x)) ? colours.glyph : colours.background;
   }
 }
@@ -109,20 +117,20 @@ bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen
   return !cell.Blinks() || phase.textShown == otherPhase.textShown;
 }
 
-void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels) {
+void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels,
+                  PixelLayout layout) {
   for (int row = 1; row <= CellScreen::Rows; ++row)
     for (int column = 1; column <= CellScreen::Columns; ++column)
-      RenderCell(screen, row, column, monochrome, phase, pixels);
+      RenderCell(screen, row, column, monochrome, phase, pixels, layout);
 }
 
-void ToRgbaBytes(const std::uint32_t* pixels, std::size_t count, std::uint8_t* bytes) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t pixel = pixels[i];
-    bytes[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
-    bytes[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
-    bytes[4 * i + 2] = static_cast<std::uint8_t>(pixel);
-    bytes[4 * i + 3] = static_cast<std::uint8_t>(pixel >> 24);
-  }
+std::uint32_t InLayout(std::uint32_t argb, PixelLayout layout) {
+  if (layout == PixelLayout::Argb) return argb;
+  const std::uint8_t bytes[] = {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                                static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)};
+  std::uint32_t held = 0;
+  std::memcpy(&held, bytes, sizeof held);
+  return held;
 }
 
 }  // namespace knoopspel

@@ -6,8 +6,8 @@
 // and the tests can look at it without a display.
 //
 // Pixels are 32-bit values 0xAARRGGBB (alpha always 0xFF), row by row from
-// the top left, ImageWidth to a row: SDL's ARGB8888. A canvas that wants
-// RGBA bytes swaps red and blue (ToRgbaBytes).
+// the top left, ImageWidth to a row: SDL's ARGB8888; or, for a canvas,
+// each pixel's bytes R, G, B, A (PixelLayout).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,11 +90,16 @@ BlinkPhase VisiblePhase(ScreenBlinking blinking, double seconds);
 // when nothing blinks.
 double NextVisibleChange(ScreenBlinking blinking, double seconds);
 
+// How a pixel is held: a value 0xAARRGGBB, or four bytes R, G, B, A in
+// memory, as a canvas's ImageData holds them.
+enum class PixelLayout { Argb, RgbaBytes };
+
 // Draws the whole screen into `pixels` (ImagePixels values).
-void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels);
+void RenderScreen(const CellScreen& screen, bool monochrome, BlinkPhase phase, std::uint32_t* pixels,
+                  PixelLayout layout = PixelLayout::Argb);
 // Draws one cell (rows and columns from 1), with the cursor if it is there.
-void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase,
-                std::uint32_t* pixels);
+void RenderCell(const CellScreen& screen, int row, int column, bool monochrome, BlinkPhase phase, std::uint32_t* pixels,
+                PixelLayout layout = PixelLayout::Argb);
 
 // Whether a glyph of the console font has no pixel lit: a space, code 0 and
 // code 255. Such a cell shows its background alone.
@@ -110,7 +115,7 @@ bool GlyphDrawsNothing(std::uint8_t glyph);
 bool CellDrawnAlike(const CellScreen& screen, BlinkPhase phase, const CellScreen& other, BlinkPhase otherPhase, int row,
                     int column);
 
-// 0xAARRGGBB pixels as bytes R, G, B, A, as a canvas's ImageData holds them.
-void ToRgbaBytes(const std::uint32_t* pixels, std::size_t count, std::uint8_t* bytes);
+// A pixel 0xAARRGGBB held as `layout` holds it.
+std::uint32_t InLayout(std::uint32_t argb, PixelLayout layout);
 
 }  // namespace knoopspel

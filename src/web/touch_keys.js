@@ -13,6 +13,7 @@ mergeInto(LibraryManager.library, {
     scaled: false,       // the canvas holds device pixels, not the 640 x 400 image
     device: 0,           // where the device pixels are in the heap
     pixels: 0,           // where the image shown last is in the heap
+    deviceView: null,    // the device pixels as image data
     tap: null,           // the pointer that may become a tap: id, x, y
     held: null,          // the strip key being held: button, timer
     sent: '',            // what the phone keyboard's field holds and the game has had
@@ -200,21 +201,25 @@ mergeInto(LibraryManager.library, {
       if (key) KnoopspelPage.pressKey(key, false, false, false);
     },
 
-    // A tap near a numbered line ("1. ...") presses its number; on a screen
-    // that asks for any key, a tap is a key.
+    // A tap near a numbered line ("1. ...") presses its number, the nearest
+    // such line where two are in reach; on a screen that asks for any key, a
+    // tap is a key. The rows in reach are read nearest first, so a tap on a
+    // numbered line reads that line alone.
     keyForTap: function(y) {
       var touch = TouchPage;
       var box = KnoopspelPage.canvas.getBoundingClientRect();
       var rowHeight = box.height / 25;
       var reach = Math.max(rowHeight / 2, touch.TapReach);
-      var best = null;
+      var near = [];
       for (var row = 1; row <= 25; ++row) {
         var distance = Math.abs(box.top + (row - 0.5) * rowHeight - y);
-        if (distance > reach || (best && best.distance <= distance)) continue;
-        var number = /^\s*([0-9])\./.exec(touch.rowText(row));
-        if (number) best = { key: number[1], distance: distance };
+        if (distance <= reach) near.push({ row: row, distance: distance });
       }
-      if (best) return best.key;
+      near.sort(function(a, b) { return a.distance - b.distance || a.row - b.row; });
+      for (var i = 0; i < near.length; ++i) {
+        var number = /^\s*([0-9])\./.exec(touch.rowText(near[i].row));
+        if (number) return number[1];
+      }
       for (var any = 1; any <= 25; ++any)
         if (/willekeurige toets/.test(touch.rowText(any))) return ' ';
       return null;
@@ -283,7 +288,7 @@ mergeInto(LibraryManager.library, {
     },
 
     // Shows the rectangle (in image pixels) of the image at `pixels` (RGBA
-    // bytes, the whole image; page.image holds the same) on the canvas.
+    // bytes, the whole image; page.image is a view of it) on the canvas.
     put: function(pixels, x, y, width, height) {
       var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
       touch.pixels = pixels;
@@ -294,9 +299,20 @@ mergeInto(LibraryManager.library, {
       // Made here, where the program runs: the page is set up before it.
       if (!touch.device) touch.device = Module['_knoopspel_device_image'](canvas.width, canvas.height);
       var drawn = Module['_knoopspel_device_draw'](pixels, x, y, width, height) >> 2;
-      var bytes = new Uint8ClampedArray(HEAPU8.buffer, touch.device, canvas.width * canvas.height * 4);
-      page.context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
-                                  HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2], HEAP32[drawn + 3]);
+      page.context2d.putImageData(touch.deviceImage(), 0, 0, HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2],
+                                  HEAP32[drawn + 3]);
+    },
+
+    // The device pixels as image data, a view of the heap made again when
+    // the device image or the heap's buffer is new.
+    deviceImage: function() {
+      var touch = TouchPage, canvas = KnoopspelPage.canvas, image = touch.deviceView;
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== touch.device ||
+          image.width !== canvas.width || image.height !== canvas.height) {
+        var bytes = new Uint8ClampedArray(HEAPU8.buffer, touch.device, canvas.width * canvas.height * 4);
+        image = touch.deviceView = new ImageData(bytes, canvas.width, canvas.height);
+      }
+      return image;
     },
 
     // A whole image (RGBA bytes in the heap) as the canvas shows it, for the

@@ -33,14 +33,13 @@ double WholeMilliseconds(double seconds) { return std::ceil(std::max(0.0, second
 }  // namespace
 
 // The canvas starts black (it has no alpha), as a blank screen shows. The
-// pictures are arrays filled in one go: a vector, built for size, would set
+// picture is an array filled in one go: a vector, built for size, would set
 // each of its million bytes by a call of its own, a tenth of the page's
-// start. Both are black from the start, not cleared first: the page may
-// put the whole picture before the program has drawn all of it.
-WebConsole::WebConsole(const WebOptions& options)
-    : options_(options), pixels_(new std::uint32_t[ImagePixels]), rgba_(new std::uint8_t[ImagePixels * 4]) {
-  std::fill_n(pixels_.get(), ImagePixels, TextModePalette[0]);
-  ToRgbaBytes(pixels_.get(), ImagePixels, rgba_.get());
+// start. It is black from the start, not cleared first: the page may put
+// the whole picture before the program has drawn all of it. It is drawn in
+// the canvas's own bytes, so that the page takes it as it is.
+WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(new std::uint32_t[ImagePixels]) {
+  std::fill_n(pixels_.get(), ImagePixels, InLayout(TextModePalette[0], PixelLayout::RgbaBytes));
   damage_.Assume(CellScreen{}, BlinkPhase{});
   PageConsole = this;
 }
@@ -72,8 +71,8 @@ void WebConsole::RedrawIfBlinked() {
 
 // A run of rows with a marked cell becomes one rectangle, as wide as the
 // marks in those rows reach; a blink flip or a typed letter touches a few
-// cells, and only their pixels are drawn, converted and put. A present that
-// changes nothing visible puts nothing.
+// cells, and only their pixels are drawn and put. A present that changes
+// nothing visible puts nothing.
 void WebConsole::Draw() {
   dirty_.clear();
   int firstRow = 0, firstColumn = 0, lastColumn = 0;  // the rectangle being gathered, in cells
@@ -81,10 +80,6 @@ void WebConsole::Draw() {
     if (firstRow == 0) return;
     const int x = (firstColumn - 1) * CellWidth, width = (lastColumn - firstColumn + 1) * CellWidth;
     const int y = (firstRow - 1) * CellHeight, height = (endRow - firstRow) * CellHeight;
-    for (int line = y; line < y + height; ++line) {
-      const std::size_t at = static_cast<std::size_t>(line) * ImageWidth + static_cast<std::size_t>(x);
-      ToRgbaBytes(pixels_.get() + at, static_cast<std::size_t>(width), rgba_.get() + at * 4);
-    }
     dirty_.insert(dirty_.end(), {x, y, width, height});
     firstRow = 0;
   };
@@ -97,7 +92,8 @@ void WebConsole::Draw() {
     }
     for (int column = changed.first; column <= changed.last; ++column)
       if (damage_.Changed(row, column))
-        RenderCell(shown, row, column, options_.monochrome, damage_.ShownPhase(), pixels_.get());
+        RenderCell(shown, row, column, options_.monochrome, damage_.ShownPhase(), pixels_.get(),
+                   PixelLayout::RgbaBytes);
     if (firstRow == 0) {
       firstRow = row;
       firstColumn = changed.first;
@@ -108,7 +104,9 @@ void WebConsole::Draw() {
     }
   }
   closeRectangle(CellScreen::Rows + 1);
-  if (!dirty_.empty()) knoopspel_show(rgba_.get(), dirty_.data(), static_cast<int>(dirty_.size() / 4));
+  if (!dirty_.empty())
+    knoopspel_show(reinterpret_cast<const std::uint8_t*>(pixels_.get()), dirty_.data(),
+                   static_cast<int>(dirty_.size() / 4));
 }
 
 const char* WebConsole::RowText(int row) {
@@ -215,7 +213,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_row_blinks(int row) {
 // the game runs. Each is null (or 0) before the console exists.
 namespace {
 
-std::vector<std::uint8_t> TestImage;
+std::vector<std::uint32_t> TestImage;
 std::vector<std::uint8_t> TestColours;
 
 }  // namespace
@@ -225,11 +223,10 @@ std::vector<std::uint8_t> TestColours;
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
   using namespace knoopspel;
   if (PageConsole == nullptr) return nullptr;
-  std::vector<std::uint32_t> pixels(ImagePixels);
-  RenderScreen(PageConsole->Presented(), PageConsole->IsMonochrome(), PageConsole->PhaseShown(), pixels.data());
-  TestImage.resize(ImagePixels * 4);
-  ToRgbaBytes(pixels.data(), pixels.size(), TestImage.data());
-  return TestImage.data();
+  TestImage.resize(ImagePixels);
+  RenderScreen(PageConsole->Presented(), PageConsole->IsMonochrome(), PageConsole->PhaseShown(), TestImage.data(),
+               PixelLayout::RgbaBytes);
+  return reinterpret_cast<const std::uint8_t*>(TestImage.data());
 }
 
 // Each presented cell's foreground and background, row by row.

@@ -89,8 +89,7 @@ class WebConsole : public Console {
   std::uint32_t rowsChanged_ = 0;
   double lastChangeAt_ = 0;
   ScreenBlinking blinking_;
-  std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture
-  std::unique_ptr<std::uint8_t[]> rgba_;     // the same as RGBA bytes
+  std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture, as RGBA bytes
   std::vector<int> dirty_;                   // x, y, width, height of each rectangle put
   std::string rowText_;
   ToneSchedule schedule_{Now};  // in page seconds

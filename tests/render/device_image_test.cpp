@@ -16,8 +16,10 @@ namespace knoopspel {
 namespace {
 
 // Device sizes of phones and small tabs: portrait and landscape at ratio 3,
-// one at 2.625, one that shrinks the image, and one at a whole scale.
-const std::vector<int> Widths = {1170, 1603, 1024, 480, 160, 1280};
+// one at 2.625, one that shrinks the image, one at a whole scale, and one
+// a little larger than the image, where a cell's last pixel takes a single
+// device column.
+const std::vector<int> Widths = {1170, 1603, 1024, 480, 160, 1280, 760};
 
 // The device pixels of each cell along one axis, as [first, end).
 std::vector<std::pair<int, int>> CellSpans(const std::vector<int>& map, int cellPixels) {
@@ -93,35 +95,48 @@ std::uint32_t PixelAt(const DeviceImage& device, int x, int y) {
   return value;
 }
 
+// The device heights for Widths, in the image's proportions.
+int HeightFor(int width) { return width * ImageHeight / ImageWidth; }
+
 TEST(DeviceImage, ShowsAtEachDevicePixelTheImagePixelOfItsColumnAndRow) {
-  DeviceImage device(1170, 731);
   const std::vector<std::uint8_t> image = NumberedImage(0);
-  EXPECT_EQ(device.Draw(image.data(), 0, 0, ImageWidth, ImageHeight), (DeviceRectangle{0, 0, 1170, 731}));
-  const std::vector<int> columns = DevicePixelMap(1170, 80, 8), rows = DevicePixelMap(731, 25, 16);
-  for (int y = 0; y < 731; ++y) {
-    for (int x = 0; x < 1170; ++x) {
-      const auto expected = static_cast<std::uint32_t>(rows[y] * ImageWidth + columns[x]);
-      ASSERT_EQ(PixelAt(device, x, y), expected) << x << ", " << y;
+  for (const int width : Widths) {
+    const int height = HeightFor(width);
+    DeviceImage device(width, height);
+    EXPECT_EQ(device.Draw(image.data(), 0, 0, ImageWidth, ImageHeight), (DeviceRectangle{0, 0, width, height}));
+    const std::vector<int> columns = DevicePixelMap(width, 80, 8), rows = DevicePixelMap(height, 25, 16);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const auto expected = static_cast<std::uint32_t>(rows[y] * ImageWidth + columns[x]);
+        ASSERT_EQ(PixelAt(device, x, y), expected) << width << ": " << x << ", " << y;
+      }
     }
   }
 }
 
+// Cells 3-5 of rows 2-3, and the last cell of the last row: a rectangle's
+// edges, where a pixel drawn one column too far would show.
 TEST(DeviceImage, DrawsARectangleOfCellsIntoTheirDevicePixelsAlone) {
-  DeviceImage device(1603, 1002);
   const std::vector<std::uint8_t> before = NumberedImage(0), after = NumberedImage(1000000);
-  device.Draw(before.data(), 0, 0, ImageWidth, ImageHeight);
-  // Cells 3-5 of rows 2-3.
-  const DeviceRectangle drawn = device.Draw(after.data(), 2 * 8, 1 * 16, 3 * 8, 2 * 16);
-  const std::vector<int> columns = DevicePixelMap(1603, 80, 8), rows = DevicePixelMap(1002, 25, 16);
-  const auto inCells = [](int pixel, int first, int count) { return pixel >= first && pixel < first + count; };
-  for (int y = 0; y < 1002; ++y) {
-    for (int x = 0; x < 1603; ++x) {
-      const int column = columns[x], row = rows[y];
-      const bool inside = inCells(column, 16, 24) && inCells(row, 16, 32);
-      ASSERT_EQ(inside, x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y && y < drawn.y + drawn.height)
-          << x << ", " << y;
-      const auto expected = static_cast<std::uint32_t>(row * ImageWidth + column) + (inside ? 1000000U : 0U);
-      ASSERT_EQ(PixelAt(device, x, y), expected) << x << ", " << y;
+  for (const int width : Widths) {
+    for (const auto& [cellX, cellY, cellsWide, cellsHigh] : {std::tuple{2, 1, 3, 2}, std::tuple{79, 24, 1, 1}}) {
+      const int height = HeightFor(width);
+      DeviceImage device(width, height);
+      device.Draw(before.data(), 0, 0, ImageWidth, ImageHeight);
+      const int x = cellX * 8, y = cellY * 16, pixelsWide = cellsWide * 8, pixelsHigh = cellsHigh * 16;
+      const DeviceRectangle drawn = device.Draw(after.data(), x, y, pixelsWide, pixelsHigh);
+      const std::vector<int> columns = DevicePixelMap(width, 80, 8), rows = DevicePixelMap(height, 25, 16);
+      const auto inside = [](int pixel, int first, int count) { return pixel >= first && pixel < first + count; };
+      for (int deviceY = 0; deviceY < height; ++deviceY) {
+        for (int deviceX = 0; deviceX < width; ++deviceX) {
+          const int column = columns[deviceX], row = rows[deviceY];
+          const bool changed = inside(column, x, pixelsWide) && inside(row, y, pixelsHigh);
+          ASSERT_EQ(changed, inside(deviceX, drawn.x, drawn.width) && inside(deviceY, drawn.y, drawn.height))
+              << width << ": " << deviceX << ", " << deviceY;
+          const auto expected = static_cast<std::uint32_t>(row * ImageWidth + column) + (changed ? 1000000U : 0U);
+          ASSERT_EQ(PixelAt(device, deviceX, deviceY), expected) << width << ": " << deviceX << ", " << deviceY;
+        }
+      }
     }
   }
 }

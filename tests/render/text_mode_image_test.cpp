@@ -506,11 +506,30 @@ TEST(CellDrawnAlike, IsFalseForEveryCellThatDrawsDifferentlyAndOnlyForTheCellsTh
   }
 }
 
-TEST(ToRgbaBytes, PutsRedFirst) {
-  const std::uint32_t pixels[] = {0xFFAA5500, 0xFF0000AA};
-  std::uint8_t bytes[8];
-  ToRgbaBytes(pixels, 2, bytes);
+// The canvas's layout holds the same picture, each pixel as bytes R, G, B,
+// A: in colour and in monochrome, with the cursor and blinking text.
+TEST(RenderScreen, InRgbaBytesEveryPixelIsTheSameColourRedFirst) {
+  const CellScreen& title = ProgramScreens().title;
+  for (const bool monochrome : {false, true}) {
+    const auto argb = Render(title, BothShown, monochrome);
+    std::vector<std::uint32_t> held(ImagePixels);
+    RenderScreen(title, monochrome, BothShown, held.data(), PixelLayout::RgbaBytes);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(held.data());
+    for (std::size_t pixel = 0; pixel < ImagePixels; ++pixel) {
+      const std::uint32_t value = argb[pixel];
+      const std::vector<int> expected = {static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF),
+                                         static_cast<int>(value & 0xFF), static_cast<int>(value >> 24)};
+      ASSERT_EQ(std::vector<int>(bytes + 4 * pixel, bytes + 4 * pixel + 4), expected) << "pixel " << pixel;
+    }
+  }
+}
+
+TEST(InLayout, PutsRedFirstInRgbaBytes) {
+  const std::uint32_t held[] = {InLayout(0xFFAA5500, PixelLayout::RgbaBytes),
+                                InLayout(0xFF0000AA, PixelLayout::RgbaBytes)};
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(held);
   EXPECT_EQ(std::vector<int>(bytes, bytes + 8), (std::vector<int>{0xAA, 0x55, 0x00, 0xFF, 0x00, 0x00, 0xAA, 0xFF}));
+  EXPECT_EQ(InLayout(0xFFAA5500, PixelLayout::Argb), 0xFFAA5500U);
 }
 
 }  // namespace

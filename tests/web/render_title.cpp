@@ -28,11 +28,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::uint32_t> pixels(ImagePixels);
-  RenderScreen(title, mono, BlinkPhase{}, pixels.data());
-  std::vector<std::uint8_t> bytes(ImagePixels * 4);
-  ToRgbaBytes(pixels.data(), pixels.size(), bytes.data());
+  RenderScreen(title, mono, BlinkPhase{}, pixels.data(), PixelLayout::RgbaBytes);
   std::ofstream out(argv[argc - 1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4));
   if (!out) {
     std::fprintf(stderr, "render_title: cannot write %s\n", argv[argc - 1]);
     return 1;
