@@ -299,20 +299,9 @@ mergeInto(LibraryManager.library, {
       // Made here, where the program runs: the page is set up before it.
       if (!touch.device) touch.device = Module['_knoopspel_device_image'](canvas.width, canvas.height);
       var drawn = Module['_knoopspel_device_draw'](pixels, x, y, width, height) >> 2;
-      page.context2d.putImageData(touch.deviceImage(), 0, 0, HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2],
+      touch.deviceView = page.heapImage(touch.deviceView, touch.device, canvas.width, canvas.height);
+      page.context2d.putImageData(touch.deviceView, 0, 0, HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2],
                                   HEAP32[drawn + 3]);
-    },
-
-    // The device pixels as image data, a view of the heap made again when
-    // the device image or the heap's buffer is new.
-    deviceImage: function() {
-      var touch = TouchPage, canvas = KnoopspelPage.canvas, image = touch.deviceView;
-      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== touch.device ||
-          image.width !== canvas.width || image.height !== canvas.height) {
-        var bytes = new Uint8ClampedArray(HEAPU8.buffer, touch.device, canvas.width * canvas.height * 4);
-        image = touch.deviceView = new ImageData(bytes, canvas.width, canvas.height);
-      }
-      return image;
     },
 
     // A whole image (RGBA bytes in the heap) as the canvas shows it, for the

@@ -100,6 +100,15 @@ mergeInto(LibraryManager.library, {
       TouchPage.setUp();
     },
 
+    // Image data over the `width` x `height` RGBA pixels at `at` in the
+    // program's memory: `kept` while it still is that, else a new view (the
+    // memory's buffer is a new one once it has grown).
+    heapImage: function(kept, at, width, height) {
+      if (kept && kept.data.buffer === HEAPU8.buffer && kept.data.byteOffset === at && kept.width === width &&
+          kept.height === height) return kept;
+      return new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4), width, height);
+    },
+
     // Whatever asks for the page's layout (the canvas's fit in the tab and
     // the keyboard's focus) waits until the program has drawn its first
     // screen: a layout of the page before it would take as long again as
@@ -331,13 +340,8 @@ mergeInto(LibraryManager.library, {
   knoopspel_show__deps: ['$KnoopspelPage'],
   knoopspel_show: function(pixels, rectangles, count) {
     var page = KnoopspelPage;
-    // The frame is seen where the program keeps it, nothing copied; the
-    // view is made again once the memory has grown into a new buffer.
-    var image = page.image;
-    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels) {
-      var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, page.ImageWidth * page.ImageHeight * 4);
-      page.image = new ImageData(bytes, page.ImageWidth, page.ImageHeight);
-    }
+    // The frame is seen where the program keeps it, nothing copied.
+    page.image = page.heapImage(page.image, pixels, page.ImageWidth, page.ImageHeight);
     for (var i = 0; i < count; ++i) {
       var at = (rectangles >> 2) + 4 * i;
       var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
