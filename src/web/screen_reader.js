@@ -28,23 +28,29 @@ mergeInto(LibraryManager.library, {
 
     setUp: function() {
       var reader = KnoopspelReader;
-      var list = document.getElementById('rows');
       reader.region = document.getElementById('announcements');
-      // The console starts blank, and so do the rows: its first present,
-      // which only sets the colours, changes no text.
+      // The console starts blank, and so do the rows.
       var blank = ' '.repeat(reader.Columns);
+      for (var row = 1; row <= reader.Rows; ++row) reader.cells[row] = blank;
+      window.knoopspelReader = reader;
+    },
+
+    // The list's items, made when the first text is presented: nothing on
+    // the page waits for them before the first screen is drawn.
+    makeItems: function() {
+      var reader = KnoopspelReader;
+      var list = document.getElementById('rows');
       for (var row = 1; row <= reader.Rows; ++row) {
-        reader.cells[row] = blank;
         // Each item's one text node is rewritten in place.
         reader.items[row] = list.appendChild(document.createElement('li'));
         reader.items[row].appendChild(document.createTextNode(''));
       }
-      window.knoopspelReader = reader;
     },
 
-    // After a present: the rows in `mask` (bit row - 1) have changed cells.
+    // After a present: the rows in `mask` (bit row - 1) have new text.
     rowsPresented: function(mask) {
       var reader = KnoopspelReader;
+      if (!reader.items.length) reader.makeItems();
       var fieldRow = reader.fieldRow();
       var changes = [];
       for (var row = 1; row <= reader.Rows; ++row) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "console/browser_keys.h"
@@ -35,11 +36,17 @@ double WholeMilliseconds(double seconds) { return std::ceil(std::max(0.0, second
 // The canvas starts black (it has no alpha), as a blank screen shows. The
 // picture is an array filled in one go: a vector, built for size, would set
 // each of its million bytes by a call of its own, a tenth of the page's
-// start. It is black from the start, not cleared first: the page may put
-// the whole picture before the program has drawn all of it. It is drawn in
-// the canvas's own bytes, so that the page takes it as it is.
+// start. It is made black at once, since the page may put the whole
+// picture before the program has drawn all of it, by copying what is black
+// already: 18 bulk copies. A loop over every pixel made the browser
+// optimise the start-up code it sits in, all of it, on another thread, and
+// the page's own compiling waited for that (the title came a fifth later).
+// It is drawn in the canvas's own bytes, so that the page takes it as it is.
 WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(new std::uint32_t[ImagePixels]) {
-  std::fill_n(pixels_.get(), ImagePixels, InLayout(TextModePalette[0], PixelLayout::RgbaBytes));
+  std::uint32_t* pixels = pixels_.get();
+  pixels[0] = InLayout(TextModePalette[0], PixelLayout::RgbaBytes);
+  for (std::size_t filled = 1; filled < ImagePixels; filled *= 2)
+    std::memcpy(pixels + filled, pixels, std::min(filled, ImagePixels - filled) * sizeof *pixels);
   damage_.Assume(CellScreen{}, BlinkPhase{});
   PageConsole = this;
 }
@@ -53,12 +60,28 @@ void WebConsole::Present() {
   }
   presentedVersion_ = screen_.Version();
   blinking_ = BlinkingOf(screen_);
+  const std::uint32_t newText = RowsWithNewText();
   damage_.Update(screen_, VisiblePhase(blinking_, Now()));
-  rowsChanged_ = damage_.RowsWithNewCells();
+  const bool changed = damage_.RowsWithNewCells() != 0;
   Draw();
-  if (rowsChanged_ == 0) return;
+  if (!changed) return;
   lastChangeAt_ = emscripten_get_now();
-  knoopspel_rows_presented(rowsChanged_);
+  if (newText != 0) knoopspel_rows_presented(newText);
+}
+
+// The screen reader reads text only: a present that changes colours alone
+// (the first, black one, say) gives it nothing to read again.
+std::uint32_t WebConsole::RowsWithNewText() const {
+  std::uint32_t rows = 0;
+  const CellScreen& shown = damage_.Shown();
+  for (int row = 1; row <= CellScreen::Rows; ++row) {
+    const auto now = screen_.RowCells(row);
+    const auto before = shown.RowCells(row);
+    const bool same = std::equal(now.begin(), now.end(), before.begin(),
+                                 [](const Cell& a, const Cell& b) { return a.glyph == b.glyph; });
+    if (!same) rows |= 1u << (row - 1);
+  }
+  return rows;
 }
 
 void WebConsole::RedrawIfBlinked() {

@@ -37,8 +37,6 @@ class WebConsole : public Console {
   // The cells last presented and the blink phase the canvas shows them in.
   const CellScreen& Presented() const { return damage_.Shown(); }
   BlinkPhase PhaseShown() const { return damage_.ShownPhase(); }
-  // Bit r - 1 for each row r with a cell that the last present changed.
-  std::uint32_t RowsChangedByLastPresent() const { return rowsChanged_; }
   // Page milliseconds of the last present that changed a cell.
   double LastChangeAt() const { return lastChangeAt_; }
 
@@ -78,6 +76,8 @@ class WebConsole : public Console {
   double MillisecondsToBlink(double now) const;
   // Draws the presented cells again when the blink phase has changed.
   void RedrawIfBlinked();
+  // Bit r - 1 for each row r whose characters differ from those presented.
+  std::uint32_t RowsWithNewText() const;
   // Draws the cells the damage map marks and puts the rectangles that hold
   // them on the canvas.
   void Draw();
@@ -86,7 +86,6 @@ class WebConsole : public Console {
   bool ended_ = false;
   DamageMap damage_;  // what the canvas shows: the cells last presented, in a blink phase
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
-  std::uint32_t rowsChanged_ = 0;
   double lastChangeAt_ = 0;
   ScreenBlinking blinking_;
   std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture, as RGBA bytes
