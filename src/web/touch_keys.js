@@ -81,15 +81,15 @@ mergeInto(LibraryManager.library, {
     // from disk plays on its own.
     offerApp: function() {
       if (!/^https?:$/.test(window.location.protocol)) return;
-      [['manifest', 'knoopspel.webmanifest'], ['apple-touch-icon', 'knoopspel-192.png']].forEach(function(link) {
-        var element = document.createElement('link');
-        element.rel = link[0];
-        element.href = link[1];
-        document.head.appendChild(element);
-      });
-      if (!('serviceWorker' in navigator)) return;
+      // Once the page has loaded: the first screen needs none of it.
       window.addEventListener('load', function() {
-        navigator.serviceWorker.register('knoopspel-worker.js').catch(function() {});
+        [['manifest', 'knoopspel.webmanifest'], ['apple-touch-icon', 'knoopspel-192.png']].forEach(function(link) {
+          var element = document.createElement('link');
+          element.rel = link[0];
+          element.href = link[1];
+          document.head.appendChild(element);
+        });
+        if ('serviceWorker' in navigator) navigator.serviceWorker.register('knoopspel-worker.js').catch(function() {});
       });
     },
 
