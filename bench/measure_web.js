@@ -80,6 +80,14 @@ async function firstPaint(page) {
   return paint.jsonValue();
 }
 
+async function toAnswerField(page) {
+  await page.keyboard.press('Space');
+  await web.waitForRow(page, 16, /Maak Uw keuze/);
+  await page.keyboard.press('1');
+  await web.waitFor(page, () => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17,
+                    null, 'the answer field');
+}
+
 async function canvasIsTheTitle(page) {
   return Buffer.compare(await web.canvasBytes(page), fs.readFileSync(TitleImage)) === 0;
 }
@@ -227,19 +235,22 @@ async function main() {
     row(`navigation to the first paint, median of ${Loads}`, median(paints), median(floorPaints), ms);
     console.log(`  both titles are the renderer's image, pixel for pixel: ${samePixels ? 'yes' : 'NO'}`);
 
-    const page = await web.openTitle(browser, server);
+    // Idle beside the floor, which makes no sound: the game silent, as the
+    // same visible work; then the answer field with its sound on, a click
+    // each second, for which the audio is resumed and suspended again.
+    const page = await web.openTitle(browser, server, '?silent');
     const floor = await openFloor(browser, floorServer);
     const percent = (value) => `${value.toFixed(2)} %`;
     const idleRow = (what, [ours, floors, ratio], goal) =>
       row(`main thread idle ${what}, ${IdleRounds} x ${IdleSeconds} s`, ours, floors, percent, goal, ratio);
     idleRow('at the title', await idleBeside([page, floor], IdleSeconds));
-    await page.keyboard.press('Space');
-    await web.waitForRow(page, 16, /Maak Uw keuze/);
-    await page.keyboard.press('1');
-    await web.waitFor(page, () => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17,
-                      null, 'the answer field');
+    await toAnswerField(page);
     await floor.keyboard.press('Space');
     idleRow('in the answer field', await idleBeside([page, floor], IdleSeconds), '<= 1.2');
+    const sounding = await web.openTitle(browser, server);
+    await toAnswerField(sounding);
+    idleRow('in the answer field, sound on', await idleBeside([sounding, floor], IdleSeconds));
+    await sounding.close();
     await floor.close();
     await readerIdleCpu(page);
 
