@@ -22,7 +22,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 function row(what, ours, floor, format, goal = '', ratio = floor > 0 ? ours / floor : NaN) {
   ratio = Number.isNaN(ratio) ? '-' : `${ratio.toFixed(2)}x`;
-  console.log(`  ${what.padEnd(50)} ${format(ours).padEnd(14)} ${format(floor).padEnd(14)} ${ratio.padEnd(7)} ${goal}`);
+  console.log(`  ${what.padEnd(56)} ${format(ours).padEnd(14)} ${format(floor).padEnd(14)} ${ratio.padEnd(7)} ${goal}`);
 }
 
 // The share of one core the page's main thread uses while `during` runs.
@@ -204,7 +204,7 @@ async function main() {
   const floorServer = await web.startServer(FloorPage);
   const browser = await web.launch();
   try {
-    console.log(`  ${'the page beside its floor'.padEnd(50)} ${'knoopspel'.padEnd(14)} ${'floor'.padEnd(14)} ` +
+    console.log(`  ${'the page beside its floor'.padEnd(56)} ${'knoopspel'.padEnd(14)} ${'floor'.padEnd(14)} ` +
                 `${'ratio'.padEnd(7)} goal`);
     const bytes = (value) => `${value} B`;
     row('size of the page, raw', sizes[0].raw, sizes[1].raw, bytes, '<= 120,000 B');
@@ -249,7 +249,7 @@ async function main() {
     idleRow('in the answer field', await idleBeside([page, floor], IdleSeconds), '<= 1.2');
     const sounding = await web.openTitle(browser, server);
     await toAnswerField(sounding);
-    idleRow('in the answer field, sound on', await idleBeside([sounding, floor], IdleSeconds));
+    idleRow('in the answer field with sound', await idleBeside([sounding, floor], IdleSeconds));
     await sounding.close();
     await floor.close();
     await readerIdleCpu(page);
