@@ -3,7 +3,8 @@
 // bench/measure-web.
 //   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]
 // N is the idle stretch, 5 s unless told; the idle figures beside the floor
-// are the medians of five such stretches.
+// are the medians of nine such stretches, the navigation's of 15 loads each:
+// on a shared machine single figures move by a tenth and more.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -17,7 +18,7 @@ const argumentAfter = (name, offset = 1) => {
 const IdleSeconds = Number(argumentAfter('--seconds') || 5);
 const FloorPage = argumentAfter('--floor');
 const TitleImage = argumentAfter('--floor', 2);
-const Loads = 7;
+const Loads = 15;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function row(what, ours, floor, format, goal = '', ratio = floor > 0 ? ours / floor : NaN) {
@@ -52,7 +53,7 @@ async function idleCpu(pages, seconds) {
 // Idle CPU of the page beside the floor's, over `rounds` stretches at the
 // same time: the median of each, and the median of the rounds' ratios (a
 // load the machine carries during one round weighs on both pages alike).
-const IdleRounds = 5;
+const IdleRounds = 9;
 async function idleBeside(pages, seconds) {
   const ours = [], floors = [], ratios = [];
   for (let round = 0; round < IdleRounds; ++round) {
