@@ -33,15 +33,15 @@ double WholeMilliseconds(double seconds) { return std::ceil(std::max(0.0, second
 
 }  // namespace
 
-// The canvas starts black (it has no alpha), as a blank screen shows. The
-// picture is an array filled in one go: a vector, built for size, would set
-// each of its million bytes by a call of its own, a tenth of the page's
-// start. It is made black at once, since the page may put the whole
-// picture before the program has drawn all of it, by copying what is black
-// already: 18 bulk copies. A loop over every pixel made the browser
-// optimise the start-up code it sits in, all of it, on another thread, and
-// the page's own compiling waited for that (the title came a fifth later).
-// It is drawn in the canvas's own bytes, so that the page takes it as it is.
+// The canvas starts black (it has no alpha), as a blank screen shows, and
+// the picture is black from the start too: the page may put all of it
+// before the program has drawn all of it. It is an array rather than a
+// vector (built for size, a vector would set each of its million bytes by a
+// call of its own), drawn in the canvas's own bytes so that the page takes
+// it as it is, and made black by copying what is black already, 18 bulk
+// copies: a loop over every pixel made the browser optimise all of the
+// start-up code it sits in, on another thread, and the page's own compiling
+// waited for that (the title came a fifth later).
 WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(new std::uint32_t[ImagePixels]) {
   std::uint32_t* pixels = pixels_.get();
   pixels[0] = InLayout(TextModePalette[0], PixelLayout::RgbaBytes);
