@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace knoopspel {
 
@@ -17,8 +18,7 @@ constexpr const char* LibraryName = "libSDL2-2.0.so.0";
 
 struct Loaded {
   SdlVideo functions;
-  const char* problem = nullptr;  // the catalogue's text, nullptr once complete
-  std::string detail;
+  std::optional<WindowUnavailable> problem;
 };
 
 Loaded Load() {
@@ -28,17 +28,18 @@ Loaded Load() {
   void* library = dlopen(LibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    loaded.problem = "cannot open a window: SDL2's library libSDL2-2.0.so.0 is missing (install libsdl2-2.0-0): %s";
-    loaded.detail = reason != nullptr ? reason : LibraryName;
+    loaded.problem.emplace(WindowUnavailable(
+        "cannot open a window: SDL2's library libSDL2-2.0.so.0 is missing (install libsdl2-2.0-0): %s",
+        reason != nullptr ? reason : LibraryName));
     return loaded;
   }
   SdlVideo& f = loaded.functions;
-#define KNOOPSPEL_SDL_LOOK_UP(name)                                                                       \
-  f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, "SDL_" #name));                              \
-  if (f.name == nullptr) {                                                                                \
-    loaded.problem = "cannot open a window: SDL2's library is too old: it has no %s (SDL 2.26 or later)"; \
-    loaded.detail = "SDL_" #name;                                                                         \
-    return loaded;                                                                                        \
+#define KNOOPSPEL_SDL_LOOK_UP(name)                                                                        \
+  f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, "SDL_" #name));                               \
+  if (f.name == nullptr) {                                                                                 \
+    loaded.problem.emplace(                                                                                \
+        WindowUnavailable("cannot open a window: SDL2's library is too old, it has no %s", "SDL_" #name)); \
+    return loaded;                                                                                         \
   }
   KNOOPSPEL_SDL_VIDEO_FUNCTIONS(KNOOPSPEL_SDL_LOOK_UP)
   KNOOPSPEL_SDL_LOOK_UP(GetWindowWMInfo)
@@ -59,7 +60,7 @@ int OnLostConnection(void* /*display*/) {
 
 const SdlVideo& LoadSdlVideo() {
   static const Loaded loaded = Load();
-  if (loaded.problem != nullptr) throw WindowUnavailable(loaded.problem, loaded.detail);
+  if (loaded.problem) throw *loaded.problem;
   return loaded.functions;
 }
 
