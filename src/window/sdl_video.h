@@ -27,6 +27,7 @@ namespace knoopspel {
   X(GetWindowFlags)                      \
   X(GetWindowPixelFormat)                \
   X(SetWindowSize)                       \
+  X(SetWindowPosition)                   \
   X(ShowWindow)                          \
   X(CreateRenderer)                      \
   X(DestroyRenderer)                     \

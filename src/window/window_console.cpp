@@ -55,7 +55,7 @@ int OpeningFactor(int usableWidth, int usableHeight, int imageHeight, int deskto
 
 const char* VideoDrivers(const char* sdlVideoDriver, const char* waylandDisplay) {
   if (Set(sdlVideoDriver)) return nullptr;
-  return Set(waylandDisplay) ? "wayland,x11" : "x11,wayland";
+  return Set(waylandDisplay) ? "wayland,x11" : "x11";
 }
 
 ImagePlace PlaceImage(int width, int height, bool crtAspect) {
@@ -123,6 +123,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   // drawable is at the output's scale.
   const int factor = OpeningFactor(usable.w, usable.h, imageHeight, x11 ? X11DesktopScale(sdl, window_) : 1);
   sdl.SetWindowSize(window_, ImageWidth * factor, imageHeight * factor);
+  sdl.SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   sdl.SetWindowMinimumSize(window_, ImageWidth / 4, ImageHeight / 4);
   const std::vector<std::uint32_t> icon = IconImage(IconSmall);
   if (SDL_Surface* iconSurface = sdl.CreateRGBSurfaceWithFormatFrom(

@@ -59,8 +59,9 @@ inline constexpr const char* WindowClass = "nl.knoopspel.Knoopspel";
 int OpeningFactor(int usableWidth, int usableHeight, int imageHeight, int desktopScale);
 
 // SDL's video drivers to try, in order, or nullptr to leave SDL's choice
-// alone (SDL_VIDEODRIVER asks for one). Wayland first in a Wayland
-// session; never the offscreen or dummy drivers, which show nothing.
+// alone (SDL_VIDEODRIVER asks for one). Wayland first where WAYLAND_DISPLAY
+// names a compositor, X11 otherwise; never the offscreen or dummy drivers,
+// which show nothing.
 const char* VideoDrivers(const char* sdlVideoDriver, const char* waylandDisplay);
 
 // Where the image goes in a drawable area of `width` x `height` pixels.

@@ -6,8 +6,11 @@
  *   press CODE      a key down (evdev code, as linux/input-event-codes.h)
  *   release CODE    a key up
  *   shot PATH       the output as a PPM at PATH (written whole, then renamed
- *                   there), its comment "# window X Y WIDTH HEIGHT" the
- *                   newest desktop window's place in the output's pixels
+ *                   there), its comments "# window X Y WIDTH HEIGHT" the
+ *                   newest desktop window's place in the output's pixels,
+ *                   "# app_id ID" and "# title TITLE" what it calls itself
+ *   close           asks the newest desktop window to close, as a title
+ *                   bar's button does
  *
  * Weston 10's headless backend has no seat of its own, and a client without
  * one cannot even start. Loaded with weston --modules=/path/to/this.so. */
@@ -75,12 +78,16 @@ static void shoot(struct control *control, const char *path) {
     return;
   }
   int x = 0, y = 0, w = 0, h = 0;
+  const char *app_id = NULL, *title = NULL;
   struct weston_view *view = window_view(compositor);
   if (view != NULL) {
     x = (int)(view->geometry.x - output->x) * scale;
     y = (int)(view->geometry.y - output->y) * scale;
     w = view->surface->width * scale;
     h = view->surface->height * scale;
+    struct weston_desktop_surface *window = weston_surface_get_desktop_surface(view->surface);
+    app_id = weston_desktop_surface_get_app_id(window);
+    title = weston_desktop_surface_get_title(window);
   }
   unsigned char *rgb = (unsigned char *)pixels;  /* packed in place, front to back */
   for (size_t i = 0; i < (size_t)width * height; ++i) {
@@ -93,7 +100,8 @@ static void shoot(struct control *control, const char *path) {
   snprintf(partial, sizeof partial, "%s.partial", path);
   FILE *file = fopen(partial, "wb");
   if (file != NULL) {
-    fprintf(file, "P6\n# window %d %d %d %d\n%d %d\n255\n", x, y, w, h, width, height);
+    fprintf(file, "P6\n# window %d %d %d %d\n# app_id %s\n# title %s\n%d %d\n255\n", x, y, w, h,
+            app_id ? app_id : "", title ? title : "", width, height);
     fwrite(rgb, 3, (size_t)width * height, file);
     if (fclose(file) == 0) rename(partial, path);
   }
@@ -109,6 +117,8 @@ static void obey(struct control *control, const char *line) {
     press(control, code, WL_KEYBOARD_KEY_STATE_RELEASED);
   else if (sscanf(line, "shot %4095s", path) == 1)
     shoot(control, path);
+  else if (strcmp(line, "close") == 0 && window_view(control->compositor) != NULL)
+    weston_desktop_surface_close(weston_surface_get_desktop_surface(window_view(control->compositor)->surface));
 }
 
 static int readable(int fd, uint32_t mask, void *data) {
