@@ -62,15 +62,16 @@ bool Eventually(Condition condition, Clock::duration patience = Patience) {
   }
 }
 
-// The state letter of a process's main thread and the processor time of
-// the whole process, in clock ticks.
+// The state letter of a process's main thread and its processor time, in
+// clock ticks. The main thread takes the keys; a software OpenGL's threads
+// (Mesa's llvmpipe, under the renderer's path) draw beside it.
 struct ProcessState {
   char state = '?';
   long long cpuTicks = -1;
 };
 
 ProcessState ReadProcessState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
   const std::string stat((std::istreambuf_iterator<char>(in)), {});
   const std::size_t nameEnd = stat.rfind(')');
   if (nameEnd == std::string::npos) return {};
@@ -397,9 +398,9 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
     std::ofstream(control_) << lines;
   }
 
-  // The program waits for a key: it sleeps and has used no processor time
-  // for a while, so it is past dropping the keys typed before its screen
-  // was complete.
+  // The program waits for a key: its main thread sleeps and has used no
+  // processor time for a while, so it is past dropping the keys typed
+  // before its screen was complete.
   bool Settled() {
     return Eventually([&] {
       const ProcessState before = ReadProcessState(game_);
