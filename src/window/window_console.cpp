@@ -105,7 +105,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   videoClosed_.emplace([this] { sdl_->QuitSubSystem(SDL_INIT_VIDEO); });
   const char* const driver = sdl.GetCurrentVideoDriver();
   const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
-  ownDecorations_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+  wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
   if (options.displayGone != nullptr) {
     displayGone_ = options.displayGone;
     OnDisplayGone(sdl, options.displayGone);
@@ -134,9 +134,9 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   sdl.ShowWindow(window_);
   // The window's own surface where it has 32-bit pixels of 8-bit colours
   // (the display's own format, and the cheapest path); SDL's renderer
-  // everywhere else.
+  // everywhere else, and on Wayland, where SDL 2 has no such surface.
   const std::uint32_t format = sdl.GetWindowPixelFormat(window_);
-  if (x11 && SDL_BYTESPERPIXEL(format) == 4 && SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
+  if (!wayland_ && SDL_BYTESPERPIXEL(format) == 4 && SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
       SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888)
     surface_ = sdl.GetWindowSurface(window_);
   if (surface_ == nullptr) OpenRenderer();
@@ -352,7 +352,7 @@ void WindowConsole::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // The program's own decorations (libdecor, on Wayland) are drawn
           // anew for the focus and show with the window's next frame.
-          windowStale_ = windowStale_ || ownDecorations_;
+          windowStale_ = windowStale_ || wayland_;
           break;
         case SDL_WINDOWEVENT_CLOSE: throw ProgramInterrupted(0);
         default: break;

@@ -155,10 +155,12 @@ class WindowConsole : public RealTimeConsole {
   std::array<ColumnSpan, CellScreen::Rows> undrawn_{};  // rendered, not yet in the window
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   ScreenBlinking blinking_;
-  bool windowStale_ = true;      // resized, exposed or restored: draw again
-  bool imageBlack_ = true;       // nothing but a blank screen rendered yet: nothing to draw
-  bool hidden_ = false;          // minimised or hidden: draw nothing
-  bool ownDecorations_ = false;  // the title bar is drawn by the program (Wayland)
+  bool windowStale_ = true;  // resized, exposed or restored: draw again
+  bool imageBlack_ = true;   // nothing but a blank screen rendered yet: nothing to draw
+  bool hidden_ = false;      // minimised or hidden: draw nothing
+  // On Wayland: the title bar is the program's own (libdecor), and SDL 2 has
+  // no window surface.
+  bool wayland_ = false;
   bool swallowText_ = false;
   double startedAt_;
   std::uint64_t framesDrawn_ = 0;

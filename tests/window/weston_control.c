@@ -11,6 +11,10 @@
  *                   "# app_id ID" and "# title TITLE" what it calls itself
  *   close           asks the newest desktop window to close, as a title
  *                   bar's button does
+ *   watch           forgets the time of a window's first frame
+ *   first PATH      writes to PATH (whole, then renamed there) the
+ *                   CLOCK_MONOTONIC seconds of the first repaint since
+ *                   "watch" that showed a desktop window, or -1
  *
  * Weston 10's headless backend has no seat of its own, and a client without
  * one cannot even start. Loaded with weston --modules=/path/to/this.so. */
@@ -37,6 +41,8 @@ struct control {
   int fifo;
   char line[4096];
   size_t length;
+  struct wl_listener frame;
+  double first_frame;  /* -1: none yet */
 };
 
 /* The newest view of a desktop window (the first in the compositor's list
@@ -108,6 +114,24 @@ static void shoot(struct control *control, const char *path) {
   free(pixels);
 }
 
+static void repainted(struct wl_listener *listener, void *data) {
+  (void)data;
+  struct control *control = wl_container_of(listener, control, frame);
+  if (control->first_frame >= 0 || window_view(control->compositor) == NULL) return;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  control->first_frame = (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+static void tell_first(struct control *control, const char *path) {
+  char partial[4200];
+  snprintf(partial, sizeof partial, "%s.partial", path);
+  FILE *file = fopen(partial, "w");
+  if (file == NULL) return;
+  fprintf(file, "%.6f\n", control->first_frame);
+  if (fclose(file) == 0) rename(partial, path);
+}
+
 static void obey(struct control *control, const char *line) {
   unsigned code;
   char path[4096];
@@ -117,6 +141,10 @@ static void obey(struct control *control, const char *line) {
     press(control, code, WL_KEYBOARD_KEY_STATE_RELEASED);
   else if (sscanf(line, "shot %4095s", path) == 1)
     shoot(control, path);
+  else if (strcmp(line, "watch") == 0)
+    control->first_frame = -1;
+  else if (sscanf(line, "first %4095s", path) == 1)
+    tell_first(control, path);
   else if (strcmp(line, "close") == 0 && window_view(control->compositor) != NULL)
     weston_desktop_surface_close(weston_surface_get_desktop_surface(window_view(control->compositor)->surface));
 }
@@ -158,6 +186,12 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
     weston_log("knoopspel control: cannot open %s\n", fifo);
     free(control);
     return -1;
+  }
+  control->first_frame = -1;
+  control->frame.notify = repainted;
+  if (!wl_list_empty(&compositor->output_list)) {
+    struct weston_output *output = wl_container_of(compositor->output_list.next, output, link);
+    wl_signal_add(&output->frame_signal, &control->frame);
   }
   weston_seat_init(&control->seat, compositor, "knoopspel");
   weston_seat_init_keyboard(&control->seat, NULL);
