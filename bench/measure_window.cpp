@@ -625,10 +625,10 @@ void MeasureWayland(const Command& game, const Command& floor, const std::string
     floorFirstFrames.push_back(WaylandFirstFrame(weston, floor));
   }
   BesideHeading("floor");
-  Beside("on Wayland (weston headless, pixman): start to the first frame, median of " + std::to_string(StartRuns),
-         "%.1f ms", SpreadOf(firstFrames).median, SpreadOf(floorFirstFrames).median, "<= 1.05");
-  Beside("on Wayland: start to the first frame, fastest of " + std::to_string(StartRuns), "%.1f ms",
-         SpreadOf(firstFrames).min, SpreadOf(floorFirstFrames).min);
+  Beside("on Wayland: first frame, median of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).median,
+         SpreadOf(floorFirstFrames).median, "<= 1.05");
+  Beside("on Wayland: first frame, fastest of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).min,
+         SpreadOf(floorFirstFrames).min);
 }
 
 }  // namespace

@@ -198,9 +198,10 @@ void WindowConsole::Show(const SDL_Rect* rects, int count) {
     around.w = right - around.x;
     around.h = bottom - around.y;
   }
-  sdl_->UpdateTexture(texture_, &around,
-                      target_.pixels + static_cast<std::size_t>(around.y) * target_.pitch + around.x * 4,
-                      target_.pitch);
+  sdl_->UpdateTexture(
+      texture_, &around,
+      target_.pixels + static_cast<std::size_t>(around.y) * target_.pitch + static_cast<std::size_t>(around.x) * 4,
+      target_.pitch);
   sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
   sdl_->RenderPresent(renderer_);
 }
