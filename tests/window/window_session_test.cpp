@@ -99,6 +99,13 @@ std::string Shell(const std::string& command, int* status = nullptr) {
 
 bool Installed(const char* tool) { return Shell(std::string("command -v ") + tool + " 2>/dev/null").size() > 0; }
 
+// Under the sanitizers: what the libraries under SDL keep to the end is
+// not the program's own. On Wayland their stacks are followed all the way,
+// through a libdecor plugin unloaded by then, to a library named there.
+constexpr const char* LeakOptions = "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp:print_suppressions=0";
+constexpr const char* WaylandLeakOptions =
+    "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0";
+
 // What a screenshot shows, cell by cell: the glyph whose pixels match, with
 // the two colours; `known` false when no glyph matches.
 struct SeenCell {
@@ -195,6 +202,8 @@ struct Desktop {
   // beside 2.
   int desktopScale = 1;
   const char* gdkScale = nullptr;
+  // Xvfb with its GLX extension (a software OpenGL, Mesa's llvmpipe).
+  bool glx = true;
 };
 
 std::ostream& operator<<(std::ostream& out, const Desktop& desktop) { return out << desktop.name; }
@@ -245,9 +254,9 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
       close(numberPipe[0]);
       const std::string fd = std::to_string(numberPipe[1]);
       const std::string screen = std::string(desktop_.screen) + "x" + std::to_string(desktop_.depth);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             // The resources set for a test stay when xrdb disconnects.
-             "-noreset", (char*)nullptr);
+      // The resources set for a test stay when xrdb disconnects.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+             desktop_.glx ? "+extension" : "-extension", "GLX", (char*)nullptr);
       _exit(127);
     }
     close(numberPipe[1]);
@@ -357,8 +366,8 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
       if (!runtime_.empty()) setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
       if (Wayland()) setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name, value, 1);
-      // Under the sanitizers: D-Bus keeps a buffer to the end.
-      setenv("LSAN_OPTIONS", "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp", 1);
+      // Under the sanitizers: what the libraries under SDL keep to the end.
+      setenv("LSAN_OPTIONS", Wayland() ? WaylandLeakOptions : LeakOptions, 1);
       freopen("/dev/null", "r", stdin);
       execl(KNOOPSPEL_BINARY, KNOOPSPEL_BINARY, "--silent", (char*)nullptr);  // no terminal: the window
       _exit(127);
@@ -724,11 +733,34 @@ INSTANTIATE_TEST_SUITE_P(
     Desktops, WindowOpening,
     ::testing::Values(Desktop{"Xvfb"}, Desktop{"XvfbOf16Bits", Server::Xvfb, 16, 1, "1600x1000", 8},
                       Desktop{"XvfbOf30Bits", Server::Xvfb, 30, 1, "1600x1000", 1},
+                      // SDL's software renderer on the window's own surface of 16 bits.
+                      Desktop{"XvfbOf16BitsWithoutOpenGl", Server::Xvfb, 16, 1, "1600x1000", 8, 1, nullptr, false},
                       Desktop{"XvfbAt192Dpi", Server::Xvfb, 24, 1, "3840x2160", 0, 2},
                       Desktop{"XvfbWithGdkScale2", Server::Xvfb, 24, 1, "3840x2160", 0, 2, "2"},
                       Desktop{"XvfbAt192DpiTooSmallForFourTimes", Server::Xvfb, 24, 1, "1920x1080", 0, 1, "2"},
                       Desktop{"Weston", Server::Weston}, Desktop{"WestonAtScale2", Server::Weston, 24, 2}),
     DesktopName);
+
+using WindowUnopened = WindowSession;
+
+// Where SDL can draw in no window (30 bits and no OpenGL: SDL 2 knows no
+// window surface of that depth): one line with SDL's reason, status 1.
+TEST_P(WindowUnopened, OneLineWithSdlsReasonAndStatusOne) {
+  int status = -1;
+  const std::string output =
+      Shell("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LC_ALL=C.UTF-8 LSAN_OPTIONS=" + std::string(LeakOptions) +
+                " DISPLAY=" + display_ + " timeout 20 " KNOOPSPEL_BINARY " --window </dev/null 2>&1 >/dev/null",
+            &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(output.find("knoopspel: cannot open a window: "), 0u) << output;
+  EXPECT_GT(output.size(), std::string("knoopspel: cannot open a window: \n").size()) << "no reason given";
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowUnopened,
+                         ::testing::Values(Desktop{"XvfbOf30BitsWithoutOpenGl", Server::Xvfb, 30, 1, "1600x1000", 1, 1,
+                                                   nullptr, false}),
+                         DesktopName);
 
 using WindowEnding = WindowSession;
 
@@ -775,8 +807,8 @@ TEST(NoDisplay, TheWindowAskedForWithoutADisplayIsOneLineAndStatusOne) {
   for (const char* display : {"", "DISPLAY=:987654 "}) {
     int status = -1;
     const std::string output =
-        Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LC_ALL=C.UTF-8 ") + display +
-                  "timeout 20 " KNOOPSPEL_BINARY " --window </dev/null 2>&1 >/dev/null",
+        Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LC_ALL=C.UTF-8 LSAN_OPTIONS=") +
+                  LeakOptions + " " + display + "timeout 20 " KNOOPSPEL_BINARY " --window </dev/null 2>&1 >/dev/null",
               &status);
     EXPECT_EQ(status, 1) << display;
     EXPECT_EQ(output.find("knoopspel: cannot open a window: "), 0u) << output;
