@@ -550,7 +550,7 @@ void Measure(const Command& game, const Command& floor) {
 // first shows a window.
 class Weston {
  public:
-  explicit Weston(const std::string& module) {
+  Weston(const std::string& module, int scale) {
     char folder[] = "/tmp/knoopspel-bench-weston-XXXXXX";
     if (mkdtemp(folder) == nullptr) GiveUp("no runtime folder for weston");
     desktop_ = Desktop{"", "knoopspel-bench-" + std::to_string(getpid()), folder};
@@ -568,9 +568,9 @@ class Weston {
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
       const std::string socket = "--socket=" + desktop_.waylandSocket, config = "--config=" + ini;
-      const std::string modules = "--modules=" + module;
+      const std::string modules = "--modules=" + module, scaled = "--scale=" + std::to_string(scale);
       execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--width=1600", "--height=1000",
-             socket.c_str(), config.c_str(), modules.c_str(), static_cast<char*>(nullptr));
+             scaled.c_str(), socket.c_str(), config.c_str(), modules.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (!WaitFor([&] { return std::filesystem::exists(desktop_.runtimeFolder + "/" + desktop_.waylandSocket); }))
@@ -585,6 +585,9 @@ class Weston {
   Weston& operator=(const Weston&) = delete;
   const Desktop& Where() const { return desktop_; }
   void Tell(const std::string& line) { std::ofstream(control_) << line << '\n'; }
+  // A key (linux/input-event-codes.h) pressed and released in the newest
+  // window, through the compositor's own input.
+  void Press(int code) { Tell("press " + std::to_string(code) + "\nrelease " + std::to_string(code)); }
   // The steady clock's seconds of the first repaint since Watch() that
   // showed a window; negative while there was none.
   void Watch() { Tell("watch"); }
@@ -617,8 +620,39 @@ double WaylandFirstFrame(Weston& weston, const Command& command) {
   return (at - started) * 1000;
 }
 
+// The game's answer field and the floor's, idle side by side in weston at
+// `scale`: the renderer's whole frame per change against SDL's own texture
+// behind the floor's window surface, which does the same.
+void WaylandIdleAnswerField(const Command& game, const Command& floor, const std::string& module, int scale) {
+  Weston weston(module, scale);
+  WaylandFirstFrame(weston, game);  // started and ended: the libraries are in the page cache
+  weston.Watch();
+  weston.FirstFrameAt();
+  Program program(game, weston.Where());
+  if (!WaitFor([&] { return weston.FirstFrameAt() >= 0; })) GiveUp("the game showed no window in weston");
+  // No read-back here: the title, the menu and the field each have their
+  // time before the next key.
+  std::this_thread::sleep_for(500ms);
+  weston.Press(57);  // space: the menu
+  std::this_thread::sleep_for(500ms);
+  weston.Press(2);  // 1: a game, its answer field
+  std::this_thread::sleep_for(1s);
+  weston.Watch();
+  weston.FirstFrameAt();
+  Program floorField(floor, weston.Where());
+  if (!WaitFor([&] { return weston.FirstFrameAt() >= 0; })) GiveUp("the floor showed no window in weston");
+  std::this_thread::sleep_for(300ms);
+  weston.Press(57);  // the floor's answer field
+  std::this_thread::sleep_for(300ms);
+  const std::vector<Idle> idle = IdleFigures({&program, &floorField});
+  BesideHeading("floor");
+  Beside("on Wayland at scale " + std::to_string(scale) + ": idle CPU in the answer field, 5 s", "%.3f %%",
+         idle[0].cpuPercent, idle[1].cpuPercent, "<= 1.3");
+  Beside("  wake-ups a second", "%.1f", idle[0].wakeUpsPerSecond, idle[1].wakeUpsPerSecond);
+}
+
 void MeasureWayland(const Command& game, const Command& floor, const std::string& module) {
-  Weston weston(module);
+  Weston weston(module, 1);
   std::vector<double> firstFrames, floorFirstFrames;
   for (int run = 0; run < StartRuns; ++run) {
     firstFrames.push_back(WaylandFirstFrame(weston, game));
@@ -629,6 +663,7 @@ void MeasureWayland(const Command& game, const Command& floor, const std::string
          SpreadOf(floorFirstFrames).median, "<= 1.05");
   Beside("on Wayland: first frame, fastest of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).min,
          SpreadOf(floorFirstFrames).min);
+  for (const int scale : {1, 2}) WaylandIdleAnswerField(game, floor, module, scale);
 }
 
 }  // namespace

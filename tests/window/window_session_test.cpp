@@ -100,11 +100,13 @@ std::string Shell(const std::string& command, int* status = nullptr) {
 bool Installed(const char* tool) { return Shell(std::string("command -v ") + tool + " 2>/dev/null").size() > 0; }
 
 // Under the sanitizers: what the libraries under SDL keep to the end is
-// not the program's own. On Wayland their stacks are followed all the way,
-// through a libdecor plugin unloaded by then, to a library named there.
+// not the program's own. On Wayland, libdecor's plugin is unloaded by the
+// end, and what it keeps has stacks that lead nowhere (following them all
+// the way, fast_unwind_on_malloc=0, makes the program too slow to open its
+// window): the leak check is for the X11 runs, which take the same paths of
+// the program's own, the renderer's included (16 and 30 bits).
 constexpr const char* LeakOptions = "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp:print_suppressions=0";
-constexpr const char* WaylandLeakOptions =
-    "suppressions=" KNOOPSPEL_SOURCE_DIR "/tests/window/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0";
+constexpr const char* WaylandLeakOptions = "detect_leaks=0";
 
 // What a screenshot shows, cell by cell: the glyph whose pixels match, with
 // the two colours; `known` false when no glyph matches.
