@@ -20,6 +20,7 @@ namespace knoopspel {
   X(GetError)                            \
   X(GetCurrentVideoDriver)               \
   X(GetDisplayUsableBounds)              \
+  X(GetDesktopDisplayMode)               \
   X(CreateWindow)                        \
   X(DestroyWindow)                       \
   X(SetWindowMinimumSize)                \

@@ -24,6 +24,12 @@ namespace {
 
 bool Set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
+// 32-bit pixels of 8-bit colours, in any order.
+bool Packed8888(std::uint32_t format) {
+  return SDL_BYTESPERPIXEL(format) == 4 && SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
+         SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888;
+}
+
 // The first place in a non-decreasing map of window pixels to image pixels
 // that shows image pixel `value` or a later one.
 int FirstAtOrAfter(const std::vector<int>& map, int value) {
@@ -111,10 +117,23 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     OnDisplayGone(sdl, options.displayGone);
   }
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
+  // The window's own surface where the display has 32-bit pixels of 8-bit
+  // colours (the cheapest path); SDL's renderer everywhere else, and on
+  // Wayland, where SDL 2 has no such surface. A window for the renderer is
+  // an OpenGL one from the start: SDL would otherwise make it again, a
+  // second window, once the renderer comes.
+  SDL_DisplayMode mode{};
+  const bool ownSurface = !wayland_ && sdl.GetDesktopDisplayMode(0, &mode) == 0 && Packed8888(mode.format);
   // Hidden until its size is known: on X11 the desktop's scale is read from
   // the server the window is on.
-  window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * 2,
-                             imageHeight * 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  const std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  const auto createWindow = [&](std::uint32_t more) {
+    return sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * 2,
+                            imageHeight * 2, flags | more);
+  };
+  window_ = createWindow(ownSurface ? 0 : SDL_WINDOW_OPENGL);
+  // No OpenGL: SDL's software renderer, on the window's own surface.
+  if (window_ == nullptr && !ownSurface) window_ = createWindow(0);
   if (window_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   windowDestroyed_.emplace([this] { sdl_->DestroyWindow(window_); });
   SDL_Rect usable{0, 0, 2 * ImageWidth, 2 * imageHeight};
@@ -132,13 +151,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     sdl.FreeSurface(iconSurface);
   }
   sdl.ShowWindow(window_);
-  // The window's own surface where it has 32-bit pixels of 8-bit colours
-  // (the display's own format, and the cheapest path); SDL's renderer
-  // everywhere else, and on Wayland, where SDL 2 has no such surface.
-  const std::uint32_t format = sdl.GetWindowPixelFormat(window_);
-  if (!wayland_ && SDL_BYTESPERPIXEL(format) == 4 && SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
-      SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888)
-    surface_ = sdl.GetWindowSurface(window_);
+  if (ownSurface && Packed8888(sdl.GetWindowPixelFormat(window_))) surface_ = sdl.GetWindowSurface(window_);
   if (surface_ == nullptr) OpenRenderer();
   // The image is black, as a blank screen shows; the window is drawn only
   // once the screen shows more.

@@ -701,7 +701,7 @@ TEST_P(WindowOpening, AtTwiceTheScreensSizeInTheDesktopsScaleShowingTheTitleCris
   else
     Start();
   const CellScreen title = VirtualScreens("t")[0];
-  ASSERT_EQ(DifferingAfterWait(title), 0) << "title screen";
+  ASSERT_EQ(DifferingAfterWait(title), 0) << "title screen, in a window of " << Shot().width << "x" << Shot().height;
   const Screenshot shot = Shot();
   // In the window's own pixels: X11's times the desktop's scale, Wayland's
   // at the output's scale.
@@ -720,11 +720,9 @@ TEST_P(WindowOpening, AtTwiceTheScreensSizeInTheDesktopsScaleShowingTheTitleCris
     // The first frame is whole: the title bar that the program draws itself
     // (libdecor) is above the window before any key, not weston's
     // background.
-    if (desktop_.scale == 1) {
-      const std::uint32_t background = 0xFF204060;
-      const std::uint32_t above = capture.output.At(capture.x + capture.width / 2, capture.y - 8);
-      EXPECT_NE(above, background) << "no title bar above the window";
-    }
+    const std::uint32_t background = 0xFF204060;
+    for (const int x : {capture.x + 8, capture.x + capture.width / 2, capture.x + capture.width - 8})
+      EXPECT_NE(capture.output.At(x, capture.y - 4 * desktop_.scale), background) << "no title bar above " << x;
   } else {
     EXPECT_EQ(X("xprop -id " + window_ + " WM_CLASS"),
               "WM_CLASS(STRING) = \"nl.knoopspel.Knoopspel\", \"nl.knoopspel.Knoopspel\"\n");
