@@ -120,6 +120,29 @@ TEST(TerminalSession, TitleMenuInstructionsAndBackEndWithTheTerminalAsItWas) {
   ExpectTerminalRestored(terminal);
 }
 
+// ESCDELAY asks for a delay of eleven days: the program waits a second at
+// most, and a lone ESC still takes the instructions back to the menu.
+TEST(TerminalSession, AnEscDelayOfDaysIsCappedAtASecond) {
+  Launch launch = Program();
+  launch.environment["ESCDELAY"] = "999999999";
+  PtyTerminal terminal(launch);
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  SETTLE(terminal);
+  terminal.Send("x");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  SETTLE(terminal);
+  terminal.Send("2");
+  WAIT_FOR(terminal, ShowsInstructions(terminal));
+  SETTLE(terminal);
+  terminal.Send("\x1b");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  SETTLE(terminal);
+  terminal.Send("9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+}
+
 // How the title screen shows its colours on each kind of terminal.
 struct ColourCase {
   const char* name;
