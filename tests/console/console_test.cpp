@@ -208,8 +208,8 @@ TEST(ClockReading, IsTheLastWholeTickOfTheTimer) {
     int ticksSinceMidnight;
   };
   const Case cases[] = {
-      {0.0, 0},         {0.05, 0},           {0.06, 1},          {1.0, 18},
-      {3600.0, 65543},  {86399.95, 1573040}, {86400.0 + 1.0, 18}, {-1.0, 1573023},
+      {0.0, 0},        {0.05, 0},           {0.06, 1},           {1.0, 18},
+      {3600.0, 65543}, {86399.95, 1573040}, {86400.0 + 1.0, 18}, {-1.0, 1573023},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.secondsSinceMidnight);

@@ -153,8 +153,8 @@ TEST_F(SdlSpeakerTest, KeepsTimeThroughTheSilenceBetweenTones) {
     speaker->Tone(250, 0.2);
     const std::int64_t first = taken;
     const Clock::time_point firstAt = Clock::now();
-    ASSERT_TRUE(Eventually([&] { return taken >= first + Synthesiser::SampleRate && Clock::now() >= firstAt + 1s; },
-                           10s))
+    ASSERT_TRUE(
+        Eventually([&] { return taken >= first + Synthesiser::SampleRate && Clock::now() >= firstAt + 1s; }, 10s))
         << "the device took " << taken - first << " samples after the first click";
     speaker->Tone(250, 0.2);
     between = taken - first;
@@ -166,7 +166,8 @@ TEST_F(SdlSpeakerTest, KeepsTimeThroughTheSilenceBetweenTones) {
   const std::int64_t buffer = SdlSpeaker::BufferSamples;
   EXPECT_GE(apart, Synthesiser::SampleRate - buffer);
   EXPECT_NEAR(double(apart), double(between), double(2 * buffer));
-  for (const Sound& click : clicks) EXPECT_EQ(click.end - click.start, std::llround(0.2 / ticks::PerSecond * Synthesiser::SampleRate));
+  for (const Sound& click : clicks)
+    EXPECT_EQ(click.end - click.start, std::llround(0.2 / ticks::PerSecond * Synthesiser::SampleRate));
 }
 
 // Each tone, queued while the device plays silence, reaches it whole, and
