@@ -129,7 +129,8 @@ int MeasureLatency(const char* driver) {
     clicks.push_back(probe.Click(*speaker));
   }
   PrintSpread("a click each second:", clicks);
-  std::printf("  goal: half a buffer (5.8 ms) on average, a buffer at most\n");
+  const double buffer = 1000.0 * SdlSpeaker::BufferSamples / Synthesiser::SampleRate;
+  std::printf("  goal: half a buffer (%.1f ms) on average, a buffer (%.1f ms) at most\n", buffer / 2, buffer);
   return 0;
 }
 
