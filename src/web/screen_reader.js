@@ -175,7 +175,11 @@ mergeInto(LibraryManager.library, {
       if (was.length === 1) return now.trim() ? '' : reader.character(was) + ' weg';
       if (now.slice(1) === was.slice(0, -1)) return '';
       if (was.slice(1) === now.slice(0, -1) && !now.slice(-1).trim()) return reader.character(was[0]) + ' weg';
-      if (/^[.\s\u2500-\u259f]*$/.test(after)) return /\./.test(after) ? '' : 'leeg, ' + reader.fieldText(after);
+      if (/^[.\s\u2500-\u259f]*$/.test(after)) {
+        if (/\./.test(after)) return '';
+        var missing = reader.fieldText(after);
+        return missing ? 'leeg, ' + missing : 'leeg';
+      }
       return reader.fieldText(after);
     },
 
