@@ -99,6 +99,20 @@ function key(name) {
   execFileSync('xdotool', ['key', name]);
 }
 
+// Types `text` and reads the field back with F2: each letter is said once,
+// by Orca's echo of its key, and nothing else comes before F2's answer
+// (what the page says comes in the order it is said).
+async function typeEachSaidOnce(ear, text, field) {
+  const from = ear.heard;
+  for (const c of text) {
+    key(c);
+    await ear.hear(c, `the echo of ${c}`);
+  }
+  key('F2');
+  await ear.hear(field, `the field ${field} on F2`);
+  assert.deepEqual(spoken().slice(from, ear.heard), [...text, 'F2', field], 'each letter said once');
+}
+
 // Orca's own commands, which the page's keys must never turn into.
 const ReaderCommands = /^(Wrapping to|No more|Browse mode$)|heading level|^Entering |^leaving /;
 
@@ -134,10 +148,7 @@ async function play(which) {
       const answer = entry[1];
       if (pair === 1) {
         // A wrong answer, each letter echoed once; " FOUT! " each time.
-        for (let i = 0; i < n; ++i) {
-          key('q');
-          await ear.hear('q', `the echo of q ${i + 1}`);
-        }
+        await typeEachSaidOnce(ear, 'q'.repeat(n), 'Q'.repeat(n));
         key('Return');
         await ear.hear('FOUT!', 'the first FOUT!');
         await ear.hear(`cursor op één van ${Numbers[n]}, Q`, 'the cursor back at the start');
@@ -163,13 +174,7 @@ async function play(which) {
         assert.deepEqual(revealed.between.filter((s) => s !== 'F1'), [], 'nothing else said at F1');
         continue;
       }
-      const before = ear.heard;
-      for (const c of answer.toLowerCase()) {
-        key(c);
-        await ear.hear(c, `the echo of ${c}`);
-      }
-      const typed = spoken().slice(before, ear.heard);
-      assert.deepEqual(typed, Array.from(answer.toLowerCase()), `pair ${pair}: each letter said once`);
+      await typeEachSaidOnce(ear, answer.toLowerCase(), answer);
       key('Return');
       const right = await ear.hear(/GOED!$/, `GOED! at pair ${pair}`);
       assert.equal(right.text, `${m[1]}${answer}; ${answer}${m[3]}; GOED!`);
