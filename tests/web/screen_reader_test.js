@@ -113,7 +113,8 @@ async function expectTreeRows(page, what, special = () => ({})) {
 test('the accessibility tree holds the 25 rows of the title, the menu, the instructions and the game', async () => {
   const page = await openTitle(browser, server, '?silent');
   await expectTreeRows(page, 'the title');
-  await press(page, 'Space');
+  // A click on the screen is a key, and the field keeps the focus.
+  await page.click('#screen');
   await waitForRow(page, 16, /Maak Uw keuze/);
   await expectTreeRows(page, 'the menu');
   await press(page, '2');

@@ -3,6 +3,7 @@
 // session starts, real key presses (xdotool), and what Orca speaks read from
 // its debug log (its "SPEECH OUTPUT:" lines). No Orca command is pressed.
 //   tests/web/orca/session node tests/web/orca/game.js chromium|firefox
+// KNOOPSPEL_ORCA_TRANSCRIPT names a file for all that Orca said.
 'use strict';
 const assert = require('node:assert/strict');
 const { spawn, execFileSync } = require('node:child_process');
@@ -148,7 +149,11 @@ async function play(which) {
       const answer = entry[1];
       if (pair === 1) {
         // A wrong answer, each letter echoed once; " FOUT! " each time.
-        await typeEachSaidOnce(ear, 'q'.repeat(n), 'Q'.repeat(n));
+        // Orca drops a live region's text still queued when the next key
+        // comes; F2 after each letter leaves time for an echo of the page's.
+        for (let i = 1; i <= n; ++i) {
+          await typeEachSaidOnce(ear, 'q', i < n ? `${'Q'.repeat(i)}, ${letters(n - i)}` : 'Q'.repeat(n));
+        }
         key('Return');
         await ear.hear('FOUT!', 'the first FOUT!');
         await ear.hear(`cursor op één van ${Numbers[n]}, Q`, 'the cursor back at the start');
@@ -193,6 +198,7 @@ async function play(which) {
     assert.equal(all.filter((s) => /^Dit veld geeft/.test(s)).length, 1, 'the reader\'s keys said once');
     console.log(`${which}: Orca said ${all.length} utterances, from the title to "${end.text}"`);
   } finally {
+    if (process.env.KNOOPSPEL_ORCA_TRANSCRIPT) fs.writeFileSync(process.env.KNOOPSPEL_ORCA_TRANSCRIPT, spoken().join('\n') + '\n');
     browser.kill('SIGTERM');
     await Promise.race([ended, sleep(5000)]);
   }
