@@ -34,9 +34,9 @@ mergeInto(LibraryManager.library, {
     items: [],             // the list's items, rows 1-25
     region: null,
     ready: false,          // the page has loaded: readers hear live regions only then
-    waiting: [],           // what was said before
+    waiting: [],           // what was to be said before the page had loaded
     cleared: null,         // the timer that takes the announcement away
-    alternate: false,
+    alternate: false,      // this announcement ends in a no-break space
     field: null,           // the answer field: row, column, width
     place: 0,              // the cursor's place at the last look (row * 256 + column), 0 hidden
     lastKey: null,         // the key handed to the game since the last look

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 const {
   startServer, launch, openTitle, screen, settle, waitForRow, waitFor, wordTable, commonPart, elapsedTime, waitForField,
-  press, expectNoViolations,
+  press, expectNoViolations, toFirstAnswerField,
 } = require('./page.js');
 
 const DutchCounts = { 1: 'één', 2: 'twee', 3: 'drie', 4: 'vier', 5: 'vijf', 6: 'zes', 7: 'zeven', 8: 'acht', 9: 'negen', 10: 'tien' };
@@ -381,6 +381,20 @@ test('the reader\'s keys stay with the page: the title waits, the menu does not 
   // After "9" the page's offer to start again is told, and then the title.
   assert.equal(await pressAndHear(page, '9', { movingOn: true }), 'Druk op een toets of klik om opnieuw te beginnen');
   assert.equal(await pressAndHear(page, 'Enter', { movingOn: true }), screenText);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('Ctrl+V is the game\'s Ins, for readers that keep Ins: a letter typed after it is inserted', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await toFirstAnswerField(page);
+  const field = async () => (await screen(page)).rows[16].replace(/[\u2500-\u259f]/g, ' ').trim();
+  await press(page, 'a', 'b', 'Home', 'Control+KeyV', 'c');
+  await waitFor(page, () => /C/.test(window.knoopspelTest.rows[16]), null, 'C in the field');
+  assert.match(await field(), /^CAB/);
+  await press(page, 'Control+KeyV', 'd');
+  await waitFor(page, () => /D/.test(window.knoopspelTest.rows[16]), null, 'D in the field');
+  assert.match(await field(), /^CDB/, 'the second Ctrl+V overwrites again');
   assert.deepEqual(page.problems, []);
   await page.close();
 });
