@@ -126,7 +126,7 @@ async function play(which) {
     // At load: the field with its name and the reader's keys, in focus mode,
     // and the title.
     await ear.hear('KNOOP-SPEL, een taalpuzzel entry.', 'the field of the game');
-    await ear.hear(/^Dit veld geeft elke toets aan het spel\. F2 .*Control\+V doet wat Ins doet/, 'the reader\'s keys');
+    await ear.hear(/^Elke toets gaat naar het spel\. F2 .*Control\+V doet wat Ins doet/, 'the reader\'s keys');
     await ear.hear('Focus mode', 'focus mode');
     await ear.hear('KNOOP-SPEL; Versie 1; Een taalpuzzel; Druk op een willekeurige toets', 'the title');
 
@@ -195,7 +195,7 @@ async function play(which) {
     const all = spoken();
     assert.deepEqual(all.filter((s) => ReaderCommands.test(s)), [], 'a key taken as a command of the reader');
     assert.equal(all.filter((s) => /^KNOOP-SPEL; Versie 1/.test(s)).length, 1, 'the title said once');
-    assert.equal(all.filter((s) => /^Dit veld geeft/.test(s)).length, 1, 'the reader\'s keys said once');
+    assert.equal(all.filter((s) => /^Elke toets gaat/.test(s)).length, 1, 'the reader\'s keys said once');
     console.log(`${which}: Orca said ${all.length} utterances, from the title to "${end.text}"`);
   } finally {
     if (process.env.KNOOPSPEL_ORCA_TRANSCRIPT) fs.writeFileSync(process.env.KNOOPSPEL_ORCA_TRANSCRIPT, spoken().join('\n') + '\n');
