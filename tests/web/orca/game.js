@@ -131,7 +131,8 @@ async function play(which) {
     await ear.hear('KNOOP-SPEL; Versie 1; Een taalpuzzel; Druk op een willekeurige toets', 'the title');
 
     key('space');
-    await ear.hear(/^KNOOPSPEL; Zoek het gedeelde woord! HOOFDMENU; 1\. Knoopspel spelen; 2\. Instrukties; 9\. /, 'the menu');
+    await ear.hear(/^KNOOPSPEL; Zoek het gedeelde woord! HOOFDMENU; 1\. Knoopspel spelen; 2\. Instrukties; 9\. /,
+                   'the menu');
     key('2');
     await ear.hear(/INSTRUKTIES.*Esc\. Terug naar hoofdmenu$/, 'the instructions');
     key('Escape');
@@ -175,9 +176,15 @@ async function play(which) {
       }
       if (pair === 2) {
         key('F1');
-        const revealed = await ear.hear(new RegExp(`^${m[1]}${answer}; ${answer}${m[3]}; ${answer}$`), 'the revealed word');
+        const revealed = await ear.hear(new RegExp(`^${m[1]}${answer}; ${answer}${m[3]}; ${answer}$`),
+                                        'the revealed word');
         assert.deepEqual(revealed.between.filter((s) => s !== 'F1'), [], 'nothing else said at F1');
         continue;
+      }
+      if (pair === 3) {
+        // While the player thinks and the clock runs, nothing is said.
+        await sleep(Idle);
+        assert.deepEqual(ear.since(), [], 'nothing said in five seconds of thinking');
       }
       await typeEachSaidOnce(ear, answer.toLowerCase(), answer);
       key('Return');
@@ -189,7 +196,7 @@ async function play(which) {
     const end = await ear.hear(/^Druk op ESCAPE; Woord: 10; Tijd: \d+$/, 'the final time');
     assert.ok(Number(/\d+$/.exec(end.text)[0]) >= 50, `the time holds F1's 50 seconds: ${end.text}`);
 
-    // While the player thinks, nothing is said.
+    // Nor while the end prompt blinks.
     await sleep(Idle);
     assert.deepEqual(ear.since(), [], 'nothing said in five idle seconds');
     const all = spoken();
@@ -198,7 +205,8 @@ async function play(which) {
     assert.equal(all.filter((s) => /^Elke toets gaat/.test(s)).length, 1, 'the reader\'s keys said once');
     console.log(`${which}: Orca said ${all.length} utterances, from the title to "${end.text}"`);
   } finally {
-    if (process.env.KNOOPSPEL_ORCA_TRANSCRIPT) fs.writeFileSync(process.env.KNOOPSPEL_ORCA_TRANSCRIPT, spoken().join('\n') + '\n');
+    const transcript = process.env.KNOOPSPEL_ORCA_TRANSCRIPT;
+    if (transcript) fs.writeFileSync(transcript, spoken().join('\n') + '\n');
     browser.kill('SIGTERM');
     await Promise.race([ended, sleep(5000)]);
   }
