@@ -169,6 +169,12 @@ async function play(which) {
         await ear.hear(`cursor op ${Numbers[n]} van ${Numbers[n]}, Q`, 'the cursor after End');
         key('Home');
         await ear.hear(`cursor op één van ${Numbers[n]}, Q`, 'the cursor after Home');
+        // Ins is Orca's own key: Ctrl+V stands in for it, twice (insert, and
+        // overwrite again), each time telling where the cursor is.
+        for (let twice = 0; twice < 2; ++twice) {
+          key('ctrl+v');
+          await ear.hear(`cursor op één van ${Numbers[n]}, Q`, 'the cursor after Ctrl+V');
+        }
         key('ctrl+y');
         await ear.hear(`leeg, ${letters(n)}`, 'the field emptied');
         key('F2');
