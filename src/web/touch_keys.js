@@ -80,7 +80,7 @@ mergeInto(LibraryManager.library, {
 
     // On a desktop the keyboard's focus rests on the same field, out of
     // sight: screen readers pass the keys of a text field on to the page.
-    // A click on the screen leaves it there; nothing stays typed in it.
+    // A click on the screen leaves it there; nothing is typed in it.
     setUpDesktop: function() {
       var typing = TouchPage.typing;
       typing.tabIndex = 0;
@@ -88,9 +88,17 @@ mergeInto(LibraryManager.library, {
         event.preventDefault();
         TouchPage.focusKeys();
       });
-      typing.addEventListener('input', function() {
-        typing.value = '';
-      });
+      typing.addEventListener('input', TouchPage.showNoCaret);
+      typing.addEventListener('focus', TouchPage.showNoCaret);
+    },
+
+    // A focused empty field blinks its caret twice a second, and the browser
+    // paints each blink, idle or not; an invisible character held selected
+    // shows none.
+    showNoCaret: function() {
+      var typing = TouchPage.typing;
+      typing.value = '\u200b';
+      typing.select();
     },
 
     // Where the keys go from the start: the field on a desktop; a phone's

@@ -107,7 +107,12 @@ async function expectTreeRows(page, what, special = () => ({})) {
                'the field tells the reader\'s keys, the second Ins, how to read the rows and how to stop');
   assert.equal(tree.canvas, undefined, 'the canvas is a picture only');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', `${what}: the field keeps the focus`);
-  assert.equal(await page.evaluate(() => document.getElementById('typing').value), '', `${what}: nothing typed in it`);
+  // Nothing typed in it, and no caret that blinks (and is painted) while
+  // the player thinks: an invisible character stands selected.
+  assert.deepEqual(await page.evaluate(() => {
+    const field = document.getElementById('typing');
+    return [field.value, field.selectionStart, field.selectionEnd];
+  }), ['\u200b', 0, 1], `${what}: the field as it was`);
 }
 
 test('the accessibility tree holds the 25 rows of the title, the menu, the instructions and the game', async () => {

@@ -125,7 +125,7 @@ async function play(which) {
   try {
     // At load: the field with its name and the reader's keys, in focus mode,
     // and the title.
-    await ear.hear('KNOOP-SPEL, een taalpuzzel entry.', 'the field of the game');
+    await ear.hear(/^KNOOP-SPEL, een taalpuzzel entry\b/, 'the field of the game');
     await ear.hear(/^Elke toets gaat naar het spel\. F2 .*Control\+V doet wat Ins doet/, 'the reader\'s keys');
     await ear.hear('Focus mode', 'focus mode');
     await ear.hear('KNOOP-SPEL; Versie 1; Een taalpuzzel; Druk op een willekeurige toets', 'the title');
