@@ -197,7 +197,7 @@ async function main() {
     console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]');
     process.exit(2);
   }
-  const sizes = [web.PageFile, FloorPage].map((file) => {
+  const sizes = [web.PlayerPage, FloorPage].map((file) => {
     const bytes = fs.readFileSync(file);
     return { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
   });

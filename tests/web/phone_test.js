@@ -12,7 +12,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
-  Root, PageFile, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart, waitForField,
+  Root, PageFile, PlayerPage, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart, waitForField,
   expectNoViolations, watchKeys,
 } = require('./page.js');
 
@@ -619,7 +619,7 @@ test('the page opened from disk plays on its own, without a worker', { timeout: 
 });
 
 test('./play --web serves every file of the web build with its type', { timeout: 60000 }, async () => {
-  const files = fs.readFileSync(path.join(path.dirname(PageFile), 'FILES'), 'utf8').split('\n').filter(Boolean);
+  const files = fs.readFileSync(path.join(path.dirname(PlayerPage), 'FILES'), 'utf8').split('\n').filter(Boolean);
   const types = { '.html': /^text\/html/, '.js': /^text\/javascript/, '.webmanifest': /^application\/manifest\+json/,
                   '.png': /^image\/png$/ };
   const serving = spawn(path.join(Root, 'scripts/serve-web'), [String(20000 + (process.pid % 20000))],
