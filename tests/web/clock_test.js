@@ -98,26 +98,45 @@ for (const [place, goThere] of Object.entries(places)) {
   });
 }
 
-// Listens in on the audio: each oscillator's start in audio time, and the
-// audio's pairing of its output with the page's clock, sampled for as long
-// as the audio runs on after that start.
+// Listens in on the audio: each oscillator's start in audio time, with the
+// pairing of the audio's clock and the page's that the page read last
+// before it (the output's stamp, or the current time as it is heard), and
+// each change of the audio's state.
 function watchAudio() {
   window.runs = [];
+  window.audioStates = [];
+  let reads = 0;
+  const stampOf = AudioContext.prototype.getOutputTimestamp;
+  AudioContext.prototype.getOutputTimestamp = function () {
+    const stamp = stampOf.call(this);
+    this.stampRead = { contextTime: stamp.contextTime, performanceTime: stamp.performanceTime, read: ++reads };
+    return stamp;
+  };
+  const current = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime');
+  Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+    configurable: true,
+    get() {
+      const time = current.get.call(this);
+      const latency = this.baseLatency + this.outputLatency;
+      this.timeRead = { contextTime: time - latency, performanceTime: performance.now(), read: ++reads };
+      return time;
+    },
+  });
   const start = AudioScheduledSourceNode.prototype.start;
   AudioScheduledSourceNode.prototype.start = function (when) {
-    window.runs.push({ when, context: this.context, stamp: null, open: true });
+    const context = this.context;
+    const stamp = context.stampRead, time = context.timeRead;
+    const pairing = time && (!stamp || time.read > stamp.read) ? time : stamp;
+    window.runs.push({ when, pairing, latency: (context.baseLatency + context.outputLatency) * 1000 });
     return start.call(this, when);
   };
-  window.audioStates = {};
-  setInterval(() => {
-    for (const run of window.runs) {
-      if (run.context.state !== 'running') run.open = false;
-      const stamp = run.open ? run.context.getOutputTimestamp() : null;
-      if (stamp && stamp.performanceTime > 0) run.stamp = stamp;
+  const Audio = window.AudioContext;
+  window.AudioContext = class extends Audio {
+    constructor(...options) {
+      super(...options);
+      this.addEventListener('statechange', () => window.audioStates.push([this.state, performance.now()]));
     }
-    const state = window.knoopspelTest.audioState();
-    window.audioStates[state] = (window.audioStates[state] || 0) + 1;
-  }, 5);
+  };
 }
 
 test('the audio runs only around the clock\'s clicks, and each is heard a fixed time after it was handed',
@@ -129,33 +148,32 @@ test('the audio runs only around the clock\'s clicks, and each is heard a fixed 
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
   await toFirstAnswerField(page);
-  await page.evaluate(() => { window.audioStates = {}; });
-  await waitFor(page, () => window.runs.filter((run) => run.stamp && !run.open).length >= 5, null,
-                'five clicks played', { during: true, timeout: 15000 });
+  // Each click a run of its own: as many runs as clicks once the fifth has
+  // started, and never more.
+  await waitFor(page, () => {
+    const clicks = window.knoopspelTest.tones.filter(([frequency]) => frequency === 250);
+    return window.runs.length >= 5 && window.runs.length === clicks.length;
+  }, null, 'five clicks, each a run of its own', { during: true, timeout: 15000 });
 
-  const { runs, clicks, heard, states, latency } = await page.evaluate(() => {
-    const tones = window.knoopspelTest.tones;  // [frequency, ticks, handed at (perf ms)]
-    const clicks = tones.filter(([frequency]) => frequency === 250);
-    const done = window.runs.filter((run) => run.stamp && !run.open);
-    return {
-      runs: window.runs.length,
-      clicks: clicks.length,
-      heard: done.map((run) => {
-        const handed = clicks[window.runs.indexOf(run)][2];
-        return run.stamp.performanceTime + (run.when - run.stamp.contextTime) * 1000 - handed;
-      }),
-      states: window.audioStates,
-      latency: (window.runs[0].context.baseLatency + window.runs[0].context.outputLatency) * 1000,
-    };
-  });
-  assert.equal(runs, clicks, 'each click a run of its own');
-  // The audio rests between the clicks.
-  const running = states.running || 0;
-  const resting = states.suspended || 0;
-  assert.equal(resting > 3 * running, true, `the audio ran ${running} of ${running + resting} looks`);
-  // 30 ms after the tone is handed, plus what the output takes, whatever
+  const { runs, clicks, states } = await page.evaluate(() => ({
+    runs: window.runs,
+    clicks: window.knoopspelTest.tones.filter(([frequency]) => frequency === 250),  // [frequency, ticks, perf ms]
+    states: window.audioStates,
+  }));
+  assert.equal(runs.length, clicks.length, 'each click a run of its own');
+  // Where the audio clock's start of each click is heard on the page's
+  // clock, through the pairing the page had then: 30 ms after the click's
+  // start in the program's schedule, plus what the output takes, whatever
   // the audio was doing before.
-  for (const delay of heard) assert.equal(Math.abs(delay - (30 + latency)) <= 1, true, `heard after ${heard} ms`);
+  const late = runs.map(({ when, pairing, latency }, i) =>
+    pairing.performanceTime + (when - pairing.contextTime) * 1000 - clicks[i][2] - (30 + latency));
+  assert.equal(late.every((ms) => Math.abs(ms) < 0.1), true, `heard ${late.map((ms) => ms.toFixed(3))} ms late`);
+  // The audio rests between the clicks: it is suspended after each one's
+  // start in the schedule and running again for the next.
+  for (let i = 1; i < clicks.length; ++i) {
+    const between = states.filter(([, at]) => at > clicks[i - 1][2] && at < clicks[i][2]).map(([state]) => state);
+    assert.equal(between.includes('suspended'), true, `the audio between clicks ${i} and ${i + 1}: ${between}`);
+  }
   assert.deepEqual(page.problems, []);
   await page.close();
 });
