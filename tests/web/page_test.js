@@ -233,6 +233,23 @@ function recordAudio() {
           if (window.recorded.blocks.length > 0 || samples.some((x) => Math.abs(x) > 1e-4))
             window.recorded.blocks.push(Array.from(samples));
         };
+        // The sounds recorded whole: each followed by 5 ms of silence.
+        window.recordedSounds = () => {
+          const pause = Math.round(0.005 * window.recorded.rate);
+          let sounds = 0, inSound = false, quiet = 0;
+          for (const block of window.recorded.blocks) {
+            for (const x of block) {
+              if (Math.abs(x) > 0.01) {
+                inSound = true;
+                quiet = 0;
+              } else if (inSound && ++quiet >= pause) {
+                inSound = false;
+                ++sounds;
+              }
+            }
+          }
+          return sounds;
+        };
         connect.call(context.recorder, context.destination);
       }
       connect.call(this, context.recorder);
@@ -285,7 +302,7 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
   await press(page, 'x');
-  await page.waitForTimeout(400);
+  await waitFor(page, () => window.recordedSounds() >= 1, null, 'the beep recorded', { during: true });
   // The beep: 100 Hz for 2 ticks at the synthesiser's level.
   const beep = await recordedSound(page);
   assert.equal(Math.abs(beep.seconds - 2 / 18.2065) < 0.01, true, `the beep lasts ${beep.seconds} s`);
@@ -298,18 +315,16 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   await waitForField(page, 1);
   const answer = commonPart((await screen(page)).rows, words);
   await page.keyboard.type(answer);
-  // Enter a quarter of a second after a second on the clock: its click has
-  // been heard, and the next one comes well after the tune, not a few
-  // milliseconds after its end.
-  const shown = elapsedTime((await screen(page)).rows);
-  await waitFor(page, (t) => Number(window.knoopspelTest.rows[20].slice(70, 76).trim()) > t, shown,
-                'a second on the clock', { during: true });
-  await waitFor(page, () => performance.now() - window.knoopspelTest.presentedAt > 250, null,
-                'a quarter of a second after it', { during: true });
+  // Enter once the click of a second on the clock has been recorded: the
+  // next click comes well after the tune, not a few milliseconds after its
+  // end.
+  const [shown, sounds] = await page.evaluate(() => [window.knoopspelTest.rows[20], window.recordedSounds()]);
+  await waitFor(page, (t) => window.knoopspelTest.rows[20] !== t, shown, 'a second on the clock', { during: true });
+  await waitFor(page, (n) => window.recordedSounds() > n, sounds, 'its click recorded', { during: true });
   await page.evaluate(() => { window.recorded.blocks = []; });
   await press(page, 'Enter');
   await waitForRow(page, 19, /GOED!/, { during: true });
-  await page.waitForTimeout(900);
+  await waitFor(page, () => window.recordedSounds() >= 1, null, 'the tune recorded', { during: true });
   const tune = await recordedSound(page);
   assert.equal(Math.abs(tune.seconds - 10 / 18.2065) < 0.02, true, `the tune lasts ${tune.seconds} s`);
   assert.equal(tune.gap < 0.002, true, `a silence of ${tune.gap} s inside the tune`);
@@ -321,7 +336,8 @@ test('?silent hands no tone to the audio', async () => {
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
   await press(page, 'x', 'x');
-  await page.waitForTimeout(300);
+  // Both keys taken (each one beeps at the menu), the program waits again.
+  await settle(page);
   assert.equal(await page.evaluate(() => window.knoopspelTest.tonesHanded), 0);
   assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'none');
   await page.close();
@@ -401,13 +417,28 @@ test('an ESC pressed after a burst of 100 keys at the instructions is acted on',
   await page.close();
 });
 
-// The canvas against the console's cells drawn whole, at several moments a
-// little apart (a blink turns every 114 ms).
+// The canvas against the console's cells drawn whole, now and after each of
+// the next `moments` - 1 draws (a blink turns every 114 ms).
 async function expectWholePicture(page, what, moments = 1) {
   for (let i = 0; i < moments; ++i) {
-    if (i > 0) await page.waitForTimeout(47);
+    if (i > 0) {
+      await waitFor(page, (n) => window.knoopspelTest.drawn > n, await page.evaluate(() => window.knoopspelTest.drawn),
+                    `a draw after ${what}`, { during: true });
+    }
     assert.equal(await page.evaluate(() => window.knoopspelTest.canvasDiffersFromWhole()), null, what);
   }
+}
+
+// The draws through one second of the game's clock: after the draw that
+// showed a step of the time on row 21, up to the one that showed the next,
+// as { at, rectangles: [[x, y, width, height], ...] }.
+async function drawsThroughASecond(page) {
+  await watchClock(page);
+  await waitFor(page, () => window.clockSteps.length >= 2, null, 'two seconds on the clock', { during: true });
+  return page.evaluate(() => {
+    const [[from], [to]] = window.clockSteps;
+    return window.knoopspelTest.shows.filter(({ at }) => at > from && at <= to);
+  });
 }
 
 for (const query of ['', '?mono']) {
@@ -421,14 +452,18 @@ for (const query of ['', '?mono']) {
     await waitForField(page, 1);
     await expectWholePicture(page, 'the answer field', 25);
 
-    // A second of blinking cursor and a clock step: one cell a blink, a few
-    // for the time.
-    const counts = () => page.evaluate(() => [window.knoopspelTest.drawn, window.knoopspelTest.pixelsPut]);
-    const [drawnBefore, putBefore] = await counts();
-    await page.waitForTimeout(1000);
-    const [drawnAfter, putAfter] = await counts();
-    assert.equal(drawnAfter - drawnBefore >= 5, true, `${drawnAfter - drawnBefore} draws in a second`);
-    assert.equal(putAfter - putBefore <= 640 * 16, true, `${putAfter - putBefore} pixels put in a second`);
+    // A second of blinking cursor and a clock step: the cursor's cell for a
+    // blink, the time's cells on row 21 for the step.
+    const { row, column } = (await screen(page)).cursor;
+    const draws = await drawsThroughASecond(page);
+    const cursorCell = [(column - 1) * 8, (row - 1) * 16, 8, 16];
+    const timeCells = (r) => r[0] >= 70 * 8 && r[0] + r[2] <= 76 * 8 && r[1] === 20 * 16 && r[3] === 16;
+    for (const { rectangles } of draws) {
+      for (const r of rectangles)
+        assert.equal(timeCells(r) || r.join() === cursorCell.join(), true, `${r} put in a second`);
+    }
+    assert.equal(draws.length >= 5, true, `${draws.length} draws in a second`);
+    assert.equal(draws.some(({ rectangles }) => rectangles.some(timeCells)), true, 'the time drawn');
 
     // Each edit of the field, and the blinks after it.
     for (const key of ['K', 'N', 'Backspace', 'Home', 'Insert', 'Z', 'ArrowRight', 'Delete', 'End', 'Control+KeyY']) {
@@ -444,15 +479,14 @@ for (const query of ['', '?mono']) {
 test('the page draws only when the cells change or a blink turns', async () => {
   const page = await openTitle(browser, server);
   const drawn = () => page.evaluate(() => window.knoopspelTest.drawn);
-  let start = await drawn();
+  const start = await drawn();
   assert.equal(start, 1, 'the black screens before the title put nothing on the black canvas');
-  await page.waitForTimeout(1000);
+  await waitFor(page, (t) => performance.now() >= t + 1000, await page.evaluate(() => window.knoopspelTest.drawnAt),
+                'a second of the title', { during: true });
   assert.equal(await drawn(), start, 'the still title is drawn once');
 
   await toFirstAnswerField(page);
-  start = await drawn();
-  await page.waitForTimeout(1000);
-  const blinks = (await drawn()) - start;
+  const blinks = (await drawsThroughASecond(page)).length;
   // The cursor turns every 8 frames of 70 Hz (about 9 a second), the clock once.
   assert.equal(blinks >= 5 && blinks <= 20, true, `${blinks} frames in a second`);
   await page.close();
