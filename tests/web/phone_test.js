@@ -352,14 +352,52 @@ test('a held strip key repeats like a keyboard\'s, and stops when let go', { tim
   await waitFor(page, () => window.pressed.length >= 4, null, 'three repeats while the key is held',
                 { during: true });
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  const released = await presses();
-  await page.waitForTimeout(400);
+  const [released, releasedAt] = await page.evaluate(() => [window.pressed.length, performance.now()]);
+  // Longer than a repeat's delay and interval, on the page's clock.
+  await waitFor(page, (t) => performance.now() >= t + 600, releasedAt, 'the time of two more repeats',
+                { during: true });
   assert.equal(await presses(), released, 'no repeat after the key is let go');
   assert.deepEqual(new Set(await keysPressed(page)), new Set(['ArrowRight']));
   // The cursor went as far right as the presses and the field allow.
   await waitFor(page, (c) => window.knoopspelTest.cursor.column === c, start + Math.min(released, width - 1),
                 'the cursor at the end of its moves', { during: true });
   assert.equal(await page.evaluate(() => document.querySelectorAll('#strip .held').length), 0);
+  await context.close();
+});
+
+// On the page's clock, stopped and stepped by the test (Playwright's fake
+// clock): the key at the press, its first repeat 500 ms later, the next
+// ones 92 ms apart, and none once it is let go.
+test('a held strip key repeats 500 ms after the press, then every 92 ms, as a PC keyboard does',
+     { timeout: 60000 }, async () => {
+  const context = await phoneContext(Landscape);
+  await context.clock.install();
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(`${address(server)}?silent`);
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  const cdp = await context.newCDPSession(page);
+  await watchKeys(page);
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  const key = await box(page, '#strip [data-key="Home"]');
+  const presses = async () => (await keysPressed(page)).length;
+  const touch = (type) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x: key.x + key.width / 2, y: key.y + key.height / 2 }],
+  });
+  await touch('touchStart');
+  const seen = [['pressed', await presses()]];
+  for (const [ms, what] of [[499, '499 ms'], [1, '500 ms'], [91, '591 ms'], [1, '592 ms'], [92, '684 ms']]) {
+    await page.clock.runFor(ms);
+    seen.push([what, await presses()]);
+  }
+  await touch('touchEnd');
+  await page.clock.runFor(2000);
+  seen.push(['let go 2 s', await presses()]);
+  assert.deepEqual(seen, [['pressed', 1], ['499 ms', 1], ['500 ms', 2], ['591 ms', 2], ['592 ms', 3], ['684 ms', 4],
+                          ['let go 2 s', 4]]);
+  assert.deepEqual(new Set(await keysPressed(page)), new Set(['Home']));
+  assert.deepEqual(page.problems, []);
   await context.close();
 });
 
