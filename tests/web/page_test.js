@@ -307,7 +307,9 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   const beep = await recordedSound(page);
   assert.equal(Math.abs(beep.seconds - 2 / 18.2065) < 0.01, true, `the beep lasts ${beep.seconds} s`);
   assert.equal(Math.abs(beep.frequency - 100) < 10, true, `the beep is at ${beep.frequency} Hz`);
-  assert.equal(beep.peak > 0.2 && beep.peak < 0.35, true, `the beep peaks at ${beep.peak}`);
+  // The synthesiser's peak is 7500 / 32768 (0.229); the browser's square
+  // wave is band-limited, and its samples reach 0.21 to that.
+  assert.equal(beep.peak > 0.2 && beep.peak < 0.235, true, `the beep peaks at ${beep.peak}`);
 
   // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
   const words = await wordTable(page);
@@ -358,6 +360,53 @@ test('the browser does not act on F1, Backspace, arrows, Tab and ESC', async () 
   for (const [code, prevented] of seen) assert.equal(prevented, true, code);
   // Each is a key the menu does not know, and beeps.
   await waitFor(page, (n) => window.knoopspelTest.tonesHanded >= n, keys.length, 'a beep for every key');
+  await page.close();
+});
+
+// The browser's own keys for reloading, full screen, its tools, the address
+// and zoom reach it (a listener of the test's keeps it from acting on them);
+// a game key with Ctrl stays the game's.
+test('the browser keeps F5, F11, F12, Ctrl+R, Ctrl+L and its zoom keys; Ctrl+Y is the game\'s', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await page.evaluate(() => {
+    window.seenKeys = [];
+    window.addEventListener('keydown', (e) => {
+      if (!/^(Control|Shift)$/.test(e.key)) window.seenKeys.push([e.code, e.defaultPrevented]);
+      e.preventDefault();
+    });
+  });
+  const cases = [
+    ['F5', false], ['F11', false], ['F12', false], ['Control+KeyR', false], ['Control+KeyL', false],
+    ['Control+Digit0', false], ['Control+Minus', false], ['Control+Equal', false], ['Control+KeyY', true],
+  ];
+  await press(page, ...cases.map(([key]) => key));
+  const seen = await page.evaluate(() => window.seenKeys);
+  assert.deepEqual(seen.map(([code, prevented], i) => [cases[i][0], code, prevented]),
+                   cases.map(([key, prevented]) => [key, key.replace(/^Control\+/, ''), prevented]));
+  await page.close();
+});
+
+// A desktop tab: the largest whole scale of the screen that fits, and
+// below 1 as large as fits, in the tab's device pixels; again at each resize.
+test('a desktop tab shows the screen at the largest whole scale that fits, or smaller as large as fits', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  const cases = [
+    [[1300, 820], [1280, 800], [640, 400]], [[1279, 820], [640, 400], [640, 400]], [[1300, 807], [640, 400], [640, 400]],
+    [[2600, 1700], [2560, 1600], [640, 400]], [[500, 420], [500, 312], [500, 312]],
+  ];
+  for (const [[width, height], box, store] of cases) {
+    await page.setViewportSize({ width, height });
+    const what = `the screen in a tab of ${width} x ${height}`;
+    await waitFor(page, ([w, h]) => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return Math.abs(r.width - w) < 0.01 && Math.abs(r.height - h) < 0.01;
+    }, box, `${what} at ${box.join(' x ')}`, { during: true, timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width,
+                                                document.getElementById('screen').height]), store, what);
+    assert.equal(await page.evaluate(() => window.knoopspelTest.canvasDiffersFromWhole()), null, what);
+  }
   await page.close();
 });
 

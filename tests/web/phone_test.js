@@ -365,6 +365,42 @@ test('a held strip key repeats like a keyboard\'s, and stops when let go', { tim
   await context.close();
 });
 
+// A tap presses a numbered line within 22 CSS px of its middle (a finger's
+// reach; rows on a portrait phone are 10 px high), and is a tap while the
+// finger moves no more than 10 px: the cases either side of each, on the
+// menu ("1." on row 12, "2." on row 13; nothing numbered above them).
+test('a tap reaches a numbered line 22 px away and may move 10 px', { timeout: 60000 }, async () => {
+  const { context, page, cdp } = await openPhone(Portrait, `${address(server)}?silent`);
+  await tapRow(page, 1);
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await watchKeys(page);
+  const b = await box(page, '#screen');
+  const middle = (row) => b.y + (row - 0.5) * b.height / 25;
+  const x = b.x + b.width / 2;
+  const cases = [
+    ['21 px above "1."', middle(12) - 21, 0, '1'], ['23 px above "1."', middle(12) - 23, 0, null],
+    ['on "2.", moving 9 px', middle(13), 9, '2'], ['on "2.", moving 11 px', middle(13), 11, null],
+    ['on "1.", moving 9 px up', middle(12), [0, -9], '1'],
+  ];
+  for (const [what, y, move, expected] of cases) {
+    const [dx, dy] = Array.isArray(move) ? move : [move, 0];
+    await forgetKeys(page);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    if (dx || dy) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x + dx / 2, y: y + dy / 2 }] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x + dx, y: y + dy }] });
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    assert.deepEqual(await keysPressed(page), expected ? [expected] : [], what);
+    if (!expected) continue;
+    await waitFor(page, () => !/Maak Uw keuze/.test(window.knoopspelTest.rows[16]), null, `${what}: off the menu`);
+    await tapStrip(page, 'Escape');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+  }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 // On the page's clock, stopped and stepped by the test (Playwright's fake
 // clock): the key at the press, its first repeat 500 ms later, the next
 // ones 92 ms apart, and none once it is let go.
