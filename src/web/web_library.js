@@ -1,6 +1,8 @@
 // The page's side of the web console: the canvas, the keyboard, the tones
 // and the clock. The C++ console calls the functions below; waits return
 // through Asyncify, so the game's blocking loops yield to the browser.
+// KnoopspelPage's own functions call each other through the object, where
+// the test build of the page (test_hooks.js) watches some of them.
 mergeInto(LibraryManager.library, {
   $KnoopspelPage__postset: 'KnoopspelPage.decodeProgram(); KnoopspelPage.setUp();',
   $KnoopspelPage__deps: ['$KnoopspelReader', '$TouchPage'],
