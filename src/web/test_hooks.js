@@ -3,14 +3,14 @@
 // page's own functions from outside, wrapping them, and reads the screen's
 // cells from the console only when a test asks: window.knoopspelTest.
 mergeInto(LibraryManager.library, {
-  $KnoopspelTestHooks__deps: ['$KnoopspelPage', '$TouchPage'],
+  $KnoopspelTestHooks__deps: ['$KnoopspelPage', '$TouchPage', '$KnoopspelReader'],
   $KnoopspelTestHooks__postset: 'KnoopspelTestHooks.setUp();',
   $KnoopspelTestHooks: {
     KeptShows: 500,  // the latest draws kept in `shows`
     KeptTones: 200,  // the latest tones kept in `tones`
 
     setUp: function() {
-      var hooks = KnoopspelTestHooks, page = KnoopspelPage;
+      var hooks = KnoopspelTestHooks, page = KnoopspelPage, reader = KnoopspelReader;
       var exported = function(name) {
         var f = Module['_knoopspel_' + name];
         return typeof f === 'function' ? f : null;
@@ -47,7 +47,7 @@ mergeInto(LibraryManager.library, {
         // latest draws as { at, rectangles: [[x, y, width, height], ...] }
         // in image pixels.
         drawn: 0, pixelsPut: 0, drawnAt: 0, shows: [],
-        // Perf ms of the last draw that changed the rows' text.
+        // Perf ms of the last present that changed the rows' text.
         presentedAt: 0,
         canvasDiffersFromWhole: hooks.canvasDiffersFromWhole
       };
@@ -64,7 +64,7 @@ mergeInto(LibraryManager.library, {
         play(frequency, start, end, continues);
         if (frequency <= page.audio.sampleRate / 2) test.tonesSounded++;
       };
-      var show = page.show, shownText = '';
+      var show = page.show;
       page.show = function(pixels, rectangles, count) {
         show(pixels, rectangles, count);
         var now = performance.now(), put = [];
@@ -77,9 +77,13 @@ mergeInto(LibraryManager.library, {
         test.drawnAt = now;
         test.shows.push({ at: now, rectangles: put });
         if (test.shows.length > hooks.KeptShows) test.shows.shift();
-        var text = rows().join('\n');
-        if (text !== shownText) test.presentedAt = now;
-        shownText = text;
+      };
+      // The console tells the screen reader of each present that changed
+      // the rows' text, after drawing it.
+      var rowsPresented = reader.rowsPresented;
+      reader.rowsPresented = function(mask) {
+        test.presentedAt = performance.now();
+        return rowsPresented.call(reader, mask);
       };
     },
 
