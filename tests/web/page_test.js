@@ -388,6 +388,27 @@ test('the browser keeps F5, F11, F12, Ctrl+R, Ctrl+L and its zoom keys; Ctrl+Y i
   await page.close();
 });
 
+// A click of the mouse's main button on a numbered line presses its
+// number; the other buttons press nothing.
+test('a left click on "2." at the menu presses 2; a right or a middle click nothing', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await watchKeys(page);
+  const { x, y, width, height } = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect()
+    .toJSON());
+  const [atX, atY] = [x + width / 2, y + (13 - 0.5) * height / 25];
+  const pressed = () => page.evaluate(() => window.pressed.map(([[key]]) => key));
+  for (const button of ['right', 'middle']) {
+    await page.mouse.click(atX, atY, { button });
+    assert.deepEqual(await pressed(), [], `a ${button} click`);
+  }
+  await page.mouse.click(atX, atY);
+  assert.deepEqual(await pressed(), ['2']);
+  await waitForRow(page, 5, /INSTRUKTIES/);
+  await page.close();
+});
+
 // A desktop tab: the largest whole scale of the screen that fits, and
 // below 1 as large as fits, in the tab's device pixels; again at each resize.
 test('a desktop tab shows the screen at the largest whole scale that fits, or smaller as large as fits', async () => {
