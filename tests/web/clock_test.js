@@ -177,3 +177,44 @@ test('the audio runs only around the clock\'s clicks, and each is heard a fixed 
   assert.deepEqual(page.problems, []);
   await page.close();
 });
+
+// The page's clocks faked and stepped by the test (Playwright's clock: the
+// date, performance.now and the timers). The game counts the time since its
+// start rounded to whole seconds: its first second shows half a second after
+// the start, then one each second, to within one of the clock's ticks
+// (55 ms), wherever in a second of the date it starts (here 0.2 s past one).
+test('the game\'s seconds show half a second after its start and then one a second', { timeout: 60000 },
+     async () => {
+  const context = await browser.newContext({ viewport: { width: 1300, height: 820 } });
+  await context.clock.install({ time: new Date(2027, 0, 4, 12, 0, 0, 0) });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/?silent`);
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  const now = () => page.evaluate(() => Date.now());
+  await page.clock.pauseAt(Math.ceil((await now()) / 1000) * 1000 + 1200);
+  const startedAt = await now();
+  await press(page, 'Space', '1');
+  const time = () => page.evaluate(() => {
+    const t = window.knoopspelTest;
+    return t.cursor.visible && t.cursor.row === 17 ? Number(t.rows[20].slice(70, 76).trim()) : null;
+  });
+  // The clock stepped a millisecond at a time until the field is there,
+  // then five at a time: the moment each second is shown.
+  let fieldAt = null;
+  const steps = [];
+  while (steps.length < 3 && (await now()) - startedAt < 10000) {
+    const shown = await time();
+    if (shown !== null && fieldAt === null) fieldAt = await now();
+    if (shown !== null && shown > steps.length) steps.push(await now());
+    await page.clock.runFor(fieldAt === null ? 1 : 5);
+  }
+  assert.notEqual(fieldAt, null, 'the answer field');
+  assert.equal(fieldAt - startedAt < 100, true, `the field ${fieldAt - startedAt} ms after the keys`);
+  const seconds = steps.map((at) => at - fieldAt);
+  assert.equal(seconds.length, 3, `seconds at ${seconds} ms`);
+  seconds.forEach((ms, i) => assert.equal(Math.abs(ms - (1000 * i + 500)) <= 60, true, `seconds at ${seconds} ms`));
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
