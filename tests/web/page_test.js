@@ -148,6 +148,8 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   assert.equal(await page.isVisible('#ended'), true);
   await press(page, 'Enter');
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  // The key that started it again is not the title's too: the title waits.
+  assert.match((await screen(page)).rows[14], /Druk op een willekeurige toets/);
   assert.equal(await page.isVisible('#ended'), false);
 
   // The clicks and the beep again: after the program's second start, a click
@@ -158,6 +160,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await waitFor(page, () => window.knoopspelTest.ended, null, 'the second end', { during: true });
   await page.click('#screen');
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  assert.match((await screen(page)).rows[14], /Druk op een willekeurige toets/);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
@@ -287,7 +290,11 @@ async function recordedSound(page) {
     if (i > first && Math.sign(x) !== Math.sign(samples[i - 1]) && loud(x)) ++crossings;
   }
   const seconds = (last - first + 1) / rate;
-  return { seconds, gap: gap / rate, peak, frequency: crossings / 2 / seconds };
+  // The loudest sample in its first and its last half millisecond.
+  const edge = Math.round(0.0005 * rate);
+  const loudest = (from, to) => Math.max(...samples.slice(from, to).map(Math.abs));
+  const edges = [loudest(first, first + edge), loudest(last + 1 - edge, last + 1)];
+  return { seconds, gap: gap / rate, peak, frequency: crossings / 2 / seconds, edges };
 }
 
 test('the loudspeaker gets the beep and the tune of a right answer as square waves', { timeout: 60000 }, async () => {
@@ -310,6 +317,9 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   // The synthesiser's peak is 7500 / 32768 (0.229); the browser's square
   // wave is band-limited, and its samples reach 0.21 to that.
   assert.equal(beep.peak > 0.2 && beep.peak < 0.235, true, `the beep peaks at ${beep.peak}`);
+  // It fades in and out over 1.5 ms (no click at either end): half a
+  // millisecond from each end it is not at a third of its peak yet.
+  assert.equal(beep.edges.every((x) => x < 0.4 * beep.peak), true, `the beep's ends reach ${beep.edges}`);
 
   // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
   const words = await wordTable(page);
