@@ -289,12 +289,18 @@ async function recordedSound(page) {
     peak = Math.max(peak, Math.abs(x));
     if (i > first && Math.sign(x) !== Math.sign(samples[i - 1]) && loud(x)) ++crossings;
   }
+  // The longest run below half the peak, away from the fades at its ends.
+  let dip = 0;
+  for (let i = first + Math.round(0.002 * rate), low = 0; i <= last - Math.round(0.002 * rate); ++i) {
+    low = Math.abs(samples[i]) < peak / 2 ? low + 1 : 0;
+    dip = Math.max(dip, low);
+  }
   const seconds = (last - first + 1) / rate;
   // The loudest sample in its first and its last half millisecond.
   const edge = Math.round(0.0005 * rate);
   const loudest = (from, to) => Math.max(...samples.slice(from, to).map(Math.abs));
   const edges = [loudest(first, first + edge), loudest(last + 1 - edge, last + 1)];
-  return { seconds, gap: gap / rate, peak, frequency: crossings / 2 / seconds, edges };
+  return { seconds, gap: gap / rate, dip: dip / rate, peak, frequency: crossings / 2 / seconds, edges };
 }
 
 test('the loudspeaker gets the beep and the tune of a right answer as square waves', { timeout: 60000 }, async () => {
@@ -340,6 +346,8 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   const tune = await recordedSound(page);
   assert.equal(Math.abs(tune.seconds - 10 / 18.2065) < 0.02, true, `the tune lasts ${tune.seconds} s`);
   assert.equal(tune.gap < 0.002, true, `a silence of ${tune.gap} s inside the tune`);
+  // One wave from tone to tone: no fade out and in between them.
+  assert.equal(tune.dip < 0.0002, true, `${tune.dip} s below half the peak inside the tune`);
   await page.close();
 });
 
