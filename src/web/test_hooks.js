@@ -39,7 +39,8 @@ mergeInto(LibraryManager.library, {
         get waitingForKey() { return page.wakeUp !== null && !page.ended; },
         get ended() { return page.ended; },
         audioState: function() { return page.audio ? page.audio.state : 'none'; },
-        // Tones handed to the page: [frequency, ticks, start in perf ms].
+        // Tones handed to the page: [frequency, ticks, start and end in perf
+        // ms, perf ms when handed].
         tonesHanded: 0, tones: [],
         // Tones scheduled on the audio that can be heard.
         tonesSounded: 0,
@@ -55,7 +56,7 @@ mergeInto(LibraryManager.library, {
       var tone = page.tone;
       page.tone = function(frequency, start, end, continues) {
         test.tonesHanded++;
-        test.tones.push([frequency, (end - start) / 1000 * 18.2065, start]);
+        test.tones.push([frequency, (end - start) / 1000 * 18.2065, start, end, performance.now()]);
         if (test.tones.length > hooks.KeptTones) test.tones.shift();
         return tone(frequency, start, end, continues);
       };

@@ -505,6 +505,28 @@ test('an ESC pressed after a burst of 100 keys at the instructions is acted on',
   await page.close();
 });
 
+// The console's tone queue holds 32 tones, as the PC's does: a key that
+// beeps while 32 are still to sound waits until the first of them ends.
+test('a burst of 40 keys that beep: no tone is handed while 32 are still to sound', { timeout: 60000 }, async () => {
+  const page = await openTitle(browser, server);
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, 'Digit2');
+  await waitForRow(page, 5, /INSTRUKTIES/);
+  const before = await page.evaluate(() => window.knoopspelTest.tonesHanded);
+  // All in one go: the first 32 beeps fill the queue, the keyboard's buffer
+  // (15 places) holds the rest meanwhile.
+  await page.evaluate(() => {
+    for (let i = 0; i < 40; ++i) window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX' }));
+  });
+  await waitFor(page, (n) => window.knoopspelTest.tonesHanded >= n + 40, before, 'forty beeps', { timeout: 30000 });
+  const tones = (await page.evaluate(() => window.knoopspelTest.tones)).slice(-40);
+  // How many handed before each were still to sound when it was handed.
+  const queued = tones.map(([, , , , handedAt], i) => tones.slice(0, i).filter(([, , , end]) => end > handedAt).length);
+  assert.equal(Math.max(...queued), 31, `tones queued at each: ${queued}`);
+  await page.close();
+});
+
 // The canvas against the console's cells drawn whole, now and after each of
 // the next `moments` - 1 draws (a blink turns every 114 ms).
 async function expectWholePicture(page, what, moments = 1) {
