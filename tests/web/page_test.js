@@ -489,6 +489,23 @@ test('keydown hands each key by its name and modifiers to the console, which tak
   await page.close();
 });
 
+// A keydown that an input method sends while it composes (a desktop's
+// dead keys or its Chinese, Japanese or Korean input) is the composition's,
+// not the game's; the key it ends with comes as a key of its own.
+test('a keydown while an input method composes is not handed to the game', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await watchKeys(page);
+  const pressed = await page.evaluate(() => {
+    for (const isComposing of [true, false])
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', code: 'KeyA', isComposing, cancelable: true }));
+    return window.pressed.map(([[key]]) => key);
+  });
+  assert.deepEqual(pressed, ['a']);
+  await page.close();
+});
+
 // Keys that come while the program pauses for a full tone queue go straight
 // into the keyboard buffer, and a full buffer loses its oldest key: the ESC
 // pressed last after a burst of wrong keys is the one that counts.
