@@ -127,14 +127,18 @@ function watchAudio() {
     const context = this.context;
     const stamp = context.stampRead, time = context.timeRead;
     const pairing = time && (!stamp || time.read > stamp.read) ? time : stamp;
-    window.runs.push({ when, pairing, latency: (context.baseLatency + context.outputLatency) * 1000 });
+    window.runs.push({ when, pairing, latency: (context.baseLatency + context.outputLatency) * 1000,
+                       suspendedAt: context.suspendedAt || 0 });
     return start.call(this, when);
   };
   const Audio = window.AudioContext;
   window.AudioContext = class extends Audio {
     constructor(...options) {
       super(...options);
-      this.addEventListener('statechange', () => window.audioStates.push([this.state, performance.now()]));
+      this.addEventListener('statechange', () => {
+        window.audioStates.push([this.state, performance.now()]);
+        if (this.state === 'suspended') this.suspendedAt = performance.now();
+      });
     }
   };
 }
@@ -168,6 +172,10 @@ test('the audio runs only around the clock\'s clicks, and each is heard a fixed 
   const late = runs.map(({ when, pairing, latency }, i) =>
     pairing.performanceTime + (when - pairing.contextTime) * 1000 - clicks[i][2] - (30 + latency));
   assert.equal(late.every((ms) => Math.abs(ms) < 0.1), true, `heard ${late.map((ms) => ms.toFixed(3))} ms late`);
+  // A pairing made while the audio ran since it last rested: its clock
+  // stands still while it is suspended, so an older one is off by the rest.
+  for (const { pairing, suspendedAt } of runs)
+    assert.equal(pairing.performanceTime > suspendedAt, true, `a pairing at ${pairing.performanceTime} ms`);
   // The audio rests between the clicks: it is suspended after each one's
   // start in the schedule and running again for the next.
   for (let i = 1; i < clicks.length; ++i) {
