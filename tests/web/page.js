@@ -207,7 +207,8 @@ async function watchClock(page) {
 }
 
 module.exports = {
-  Root, PageFile, PlayerPage, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable,
+  Root, PageFile, PlayerPage, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor,
+  canvasBytes, wordTable,
   commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations, watchKeys, watchClock,
   toFirstAnswerField,
 };

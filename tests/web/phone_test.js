@@ -12,7 +12,8 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
-  Root, PageFile, PlayerPage, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart, waitForField,
+  Root, PageFile, PlayerPage, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart,
+  waitForField,
   expectNoViolations, watchKeys,
 } = require('./page.js');
 
@@ -386,9 +387,9 @@ test('a tap reaches a numbered line 22 px away and may move 10 px', { timeout: 6
     const [dx, dy] = Array.isArray(move) ? move : [move, 0];
     await forgetKeys(page);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
-    if (dx || dy) {
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x + dx / 2, y: y + dy / 2 }] });
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x + dx, y: y + dy }] });
+    for (const part of dx || dy ? [0.5, 1] : []) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+                                                   touchPoints: [{ x: x + dx * part, y: y + dy * part }] });
     }
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     assert.deepEqual(await keysPressed(page), expected ? [expected] : [], what);

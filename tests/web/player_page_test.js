@@ -49,26 +49,25 @@ function checksum(bytes) {
   return hash;
 }
 
-const canvasChecksum = (page) => page.evaluate(`(${checksum})((() => {
+// The canvas's checksum, as the page works it out.
+const CanvasChecksum = `(${checksum})((() => {
   const canvas = document.getElementById('screen');
   return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-})())`);
+})())`;
 
-test('the player\'s page shows the renderer\'s title and goes on to the menu at a key', { timeout: 60000 }, async () => {
+test('the player\'s page shows the renderer\'s title and goes on to the menu at a key', { timeout: 60000 },
+     async () => {
   const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/?silent`);
   assert.equal(await page.evaluate(() => 'knoopspelTest' in window), false);
   const title = checksum(nativeTitle(false).bytes);
-  await page.waitForFunction(`(${checksum})((() => {
-    const canvas = document.getElementById('screen');
-    return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  })()) === ${title}`, null, { polling: 20, timeout: 15000 });
+  await page.waitForFunction(`${CanvasChecksum} === ${title}`, null, { polling: 20, timeout: 15000 });
   await page.keyboard.press('Space');
   await page.waitForFunction(() => /Maak Uw keuze/.test(document.getElementById('rows').textContent), null,
                              { polling: 20, timeout: 15000 });
-  assert.notEqual(await canvasChecksum(page), title, 'the menu drawn');
+  assert.notEqual(await page.evaluate(CanvasChecksum), title, 'the menu drawn');
   assert.deepEqual(problems, []);
   await page.close();
 });
