@@ -187,12 +187,11 @@ test('the audio runs only around the clock\'s clicks, and each is heard a fixed 
 });
 
 // The page's clocks faked and stepped by the test (Playwright's clock: the
-// date, performance.now and the timers). The game counts the time since its
-// start rounded to whole seconds: its first second shows half a second after
-// the start, then one each second, to within one of the clock's ticks
-// (55 ms), wherever in a second of the date it starts (here 0.2 s past one).
-test('the game\'s seconds show half a second after its start and then one a second', { timeout: 60000 },
-     async () => {
+// date, performance.now and the timers): a page at the title with the
+// clock stopped `past` ms after a second of the date; keys pressed on it,
+// the clock run on `by` ms at a time until `until` holds for the shown time
+// on row 21 (null off the answer field), at most `longest` ms.
+async function stoppedClockPage(past) {
   const context = await browser.newContext({ viewport: { width: 1300, height: 820 } });
   await context.clock.install({ time: new Date(2027, 0, 4, 12, 0, 0, 0) });
   const page = await context.newPage();
@@ -201,28 +200,62 @@ test('the game\'s seconds show half a second after its start and then one a seco
   await page.goto(`http://127.0.0.1:${server.address().port}/?silent`);
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
   const now = () => page.evaluate(() => Date.now());
-  await page.clock.pauseAt(Math.ceil((await now()) / 1000) * 1000 + 1200);
-  const startedAt = await now();
-  await press(page, 'Space', '1');
-  const time = () => page.evaluate(() => {
+  await page.clock.pauseAt(Math.ceil((await now()) / 1000) * 1000 + 1000 + past);
+  const shownTime = () => page.evaluate(() => {
     const t = window.knoopspelTest;
     return t.cursor.visible && t.cursor.row === 17 ? Number(t.rows[20].slice(70, 76).trim()) : null;
   });
-  // The clock stepped a millisecond at a time until the field is there,
-  // then five at a time: the moment each second is shown.
-  let fieldAt = null;
-  const steps = [];
-  while (steps.length < 3 && (await now()) - startedAt < 10000) {
-    const shown = await time();
-    if (shown !== null && fieldAt === null) fieldAt = await now();
-    if (shown !== null && shown > steps.length) steps.push(await now());
-    await page.clock.runFor(fieldAt === null ? 1 : 5);
-  }
-  assert.notEqual(fieldAt, null, 'the answer field');
+  // The moments (fake ms) at which the time on row 21 changed, with it.
+  const runUntil = async (until, by, longest = 10000) => {
+    const steps = [];
+    let shown = await shownTime();
+    for (const end = (await now()) + longest; !until(shown, steps) && (await now()) < end;) {
+      await page.clock.runFor(by);
+      const time = await shownTime();
+      if (time !== shown) steps.push([await now(), time]);
+      shown = time;
+    }
+    return steps;
+  };
+  return { context, page, now, shownTime, runUntil };
+}
+
+// The game counts the time since its start rounded to whole seconds: its
+// first second shows half a second after the start, then one each second,
+// to within one of the clock's ticks (55 ms), wherever in a second of the
+// date it starts (here 0.2 s past one).
+test('the game\'s seconds show half a second after its start and then one a second', { timeout: 60000 },
+     async () => {
+  const { context, page, now, runUntil } = await stoppedClockPage(200);
+  const startedAt = await now();
+  await press(page, 'Space', '1');
+  await runUntil((shown) => shown !== null, 1);
+  const fieldAt = await now();
   assert.equal(fieldAt - startedAt < 100, true, `the field ${fieldAt - startedAt} ms after the keys`);
-  const seconds = steps.map((at) => at - fieldAt);
-  assert.equal(seconds.length, 3, `seconds at ${seconds} ms`);
+  const steps = await runUntil((shown) => shown >= 3, 5);
+  assert.deepEqual(steps.map(([, time]) => time), [1, 2, 3]);
+  const seconds = steps.map(([at]) => at - fieldAt);
   seconds.forEach((ms, i) => assert.equal(Math.abs(ms - (1000 * i + 500)) <= 60, true, `seconds at ${seconds} ms`));
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+// A page that could not run for 3.5 s (as a laptop's closed lid leaves it:
+// the date moves on, each due timer runs once afterwards): the first look
+// adds one second, and the seconds after it come at the same moments of the
+// date's second as before.
+test('the game clock keeps the date\'s time through 3.5 s in which the page could not run', { timeout: 60000 },
+     async () => {
+  const { context, page, shownTime, runUntil } = await stoppedClockPage(300);
+  await press(page, 'Space', '1');
+  await runUntil((shown) => shown !== null, 1);
+  const before = await runUntil((shown) => shown >= 2, 5);
+  await page.clock.fastForward(3500);
+  assert.equal(await shownTime(), 3, 'one second added at the first look');
+  const after = await runUntil((shown, steps) => steps.length >= 3, 5);
+  assert.deepEqual(after.map(([, time]) => time), [4, 5, 6], 'one second a step');
+  const phases = [...before, ...after].map(([at]) => at % 1000);
+  assert.equal(Math.max(...phases) - Math.min(...phases) <= 60, true, `steps at ${phases} ms into a second`);
   assert.deepEqual(page.problems, []);
   await context.close();
 });
