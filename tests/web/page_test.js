@@ -53,6 +53,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await waitForRow(page, 16, /Maak Uw keuze/);
   await press(page, '1');
 
+  let backspaced = false;
   for (let pair = 1; pair <= 10; ++pair) {
     await waitForField(page, pair);
     const rows = (await screen(page)).rows;
@@ -91,10 +92,12 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'ArrowLeft', 'Delete', 'End');
       await page.keyboard.type(answer[n - 1]);
       await press(page, 'Enter');
-    } else if (pair === 5 && n > 2) {
-      // A wrong letter taken back with Backspace; Right and Left move. (In a
-      // field of two the Q fills it, the cursor stays on it and Backspace
-      // takes the letter before it: a two-letter word is typed plainly.)
+    } else if (pair >= 5 && n > 2 && !backspaced) {
+      // A wrong letter taken back with Backspace; Right and Left move: in
+      // the first field from pair 5 on of three letters or more. (In a field
+      // of two the Q fills it, the cursor stays on it and Backspace takes the
+      // letter before it: a two-letter word is typed plainly.)
+      backspaced = true;
       await page.keyboard.type(answer[0] + 'Q');
       await press(page, 'Backspace', 'ArrowRight', 'ArrowLeft');
       await page.keyboard.type(answer.slice(1));
