@@ -64,6 +64,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await page.keyboard.type('q'.repeat(n));
       await press(page, 'Enter');
       await waitForRow(page, 19, /FOUT!/, { during: true });
+      await expectWholePicture(page, 'FOUT!');
       await waitForField(page, pair);
       await press(page, 'Control+KeyY');
       await page.keyboard.type(answer.toLowerCase());
@@ -74,6 +75,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'F1');
       await waitFor(page, (a) => window.knoopspelTest.rows[16].includes(a), answer.toUpperCase(),
                     'the revealed answer', { during: true });
+      await expectWholePicture(page, 'the revealed answer');
       await waitFor(page, (t) => Number(window.knoopspelTest.rows[20].slice(70, 76).trim()) >= t, before + 50,
                     'the 50 seconds added', { during: true });
       continue;
@@ -107,6 +109,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'Enter');
     }
     await waitForRow(page, 19, /GOED!/, { during: true });
+    await expectWholePicture(page, `pair ${pair}: GOED!`);
     const done = (await screen(page)).rows;
     assert.equal(done[8].includes(answer) && done[10].includes(answer), true, `pair ${pair}: ${answer} in both words`);
   }
@@ -579,6 +582,12 @@ for (const query of ['', '?mono']) {
     await press(page, 'Space');
     await waitForRow(page, 16, /Maak Uw keuze/);
     await expectWholePicture(page, 'the menu');
+    await press(page, '2');
+    await waitForRow(page, 5, /INSTRUKTIES/);
+    await expectWholePicture(page, 'the instructions');
+    await press(page, 'Escape');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+    await expectWholePicture(page, 'the menu again');
     await press(page, '1');
     await waitForField(page, 1);
     await expectWholePicture(page, 'the answer field', 25);
