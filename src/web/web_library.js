@@ -140,12 +140,12 @@ mergeInto(LibraryManager.library, {
       if (event.isComposing) return;
       var code = page.isSecondInsert(event) ? page.pressKey('Insert', false, false, false)
                                             : page.pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey);
-      // Nothing is typed into the keyboard's field on a desktop.
-      if (code === 0 && !TouchPage.isTouch && Array.from(event.key).length === 1) event.preventDefault();
-      // The browser keeps its own keys for reloading, full screen and its tools.
+      // The browser keeps its own keys for reloading, full screen and its
+      // tools; nothing is typed into the keyboard's field on a desktop.
       var browsers = /^F(5|11|12)$/.test(event.code) || ((event.ctrlKey || event.metaKey) && !event.altKey &&
                      /^Key[RWTNLQ]$|^Digit|^Minus$|^Equal$/.test(event.code) && !event.shiftKey);
-      if (code !== 0 && !browsers) event.preventDefault();
+      var typed = !TouchPage.isTouch && Array.from(event.key).length === 1;
+      if (!browsers && (code !== 0 || typed)) event.preventDefault();
     },
 
     // Ctrl+V is a second Ins, as in old PC editors: screen readers keep Ins
