@@ -1,0 +1,87 @@
+// The page in Chromium, Firefox and WebKit: each test runs in every engine
+// (tests/web/engines.js), one browser each for the file. Run by
+// tests/web/run.
+'use strict';
+const { test, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { Engines, WebFolder, startServer, launchEngines, closeEngines } = require('./engines');
+
+let started = null;
+const engines = () => started || (started = launchEngines());
+const engine = async (name) => (await engines()).find((e) => e.name === name);
+after(closeEngines);
+
+// Rows count from 0 here, as knoopspelTest.rows does.
+const Title = [14, /Druk op een willekeurige toets/.source];
+const Menu = [16, /Maak Uw keuze/.source];
+const Instructions = [5, /INSTRUKTIES/.source];
+
+// Waits until the screen shows `row` (row, pattern) and the program waits
+// for a key.
+function shows(page, [row, pattern], timeout = 15000) {
+  return page.waitFor(([r, p]) => {
+    const t = window.knoopspelTest;
+    return !!t && t.rows.length === 25 && new RegExp(p).test(t.rows[r]) && t.waitingForKey;
+  }, [row, pattern], `row ${row} showing /${pattern}/`, timeout);
+}
+
+async function openTitle(browser, url, options) {
+  const page = await browser.open(url, options);
+  await shows(page, Title);
+  return page;
+}
+
+// A folder with the build's files (those build/web/FILES lists) and no
+// index.html: its server lists the folder at the folder's address.
+function listingFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'knoopspel-listing-'));
+  for (const name of fs.readFileSync(path.join(WebFolder, 'FILES'), 'utf8').split('\n').filter(Boolean))
+    if (name !== 'index.html') fs.copyFileSync(path.join(WebFolder, name), path.join(folder, name));
+  return folder;
+}
+
+// Once the worker controls the page and keeps the page itself.
+function kept(page) {
+  return page.waitFor(async () => !!navigator.serviceWorker.controller &&
+                                  !!(await caches.match('knoopspel.html', { cacheName: 'knoopspel' })),
+                      null, 'the worker keeping the page');
+}
+
+for (const name of Engines) {
+  test(`${name}: offline after a visit to a folder that lists itself, the page is the game`, async () => {
+    const server = await startServer(listingFolder());
+    const page = await openTitle(await engine(name), server.url('knoopspel.html'));
+    await kept(page);
+    await page.goto(server.url(''));
+    await page.waitFor(() => /Directory listing/.test(document.title), null, 'the listing');
+    server.mode = 'down';
+    await page.goto(server.url('knoopspel.html'));
+    await shows(page, Title);
+    await page.goto(server.url(''));
+    await shows(page, Title);
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
+    await server.stop();
+  });
+
+  for (const mode of ['error', 'stall']) {
+    test(`${name}: a server that answers ${mode === 'error' ? '503' : 'nothing'} gives the kept page`, async () => {
+      const server = await startServer();
+      const page = await openTitle(await engine(name), server.url('knoopspel.html'));
+      await kept(page);
+      server.mode = mode;
+      // The kept page comes within a few seconds (the browser's own
+      // patience with a stalled server is half a minute or more).
+      const asked = Date.now();
+      await page.goto(server.url('knoopspel.html?mono'));
+      await shows(page, Title, Math.max(15000 - (Date.now() - asked), 500));
+      assert.deepEqual(await page.problems(), []);
+      await page.close();
+      await server.stop();
+    });
+  }
+}
