@@ -85,3 +85,39 @@ for (const name of Engines) {
     });
   }
 }
+
+// The web zip holds what `cmake --install` puts in a folder of its own.
+function installedFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'knoopspel-zip-'));
+  execFileSync('cmake', ['--install', WebFolder, '--prefix', folder], { stdio: 'ignore' });
+  return folder;
+}
+
+for (const name of Engines) {
+  test(`${name}: the installed folder's own address opens the game, in the worker's scope and the app's`, async () => {
+    const folder = installedFolder();
+    assert.equal(fs.existsSync(path.join(folder, 'index.html')), true, 'an index.html');
+    const server = await startServer(folder);
+    const page = await openTitle(await engine(name), server.url(''));
+    await kept(page);
+    const where = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      const manifestUrl = new URL('knoopspel.webmanifest', location.href).href;
+      const manifest = await (await fetch(manifestUrl)).json();
+      const start = new URL(manifest.start_url, manifestUrl).href;
+      const startPage = await fetch(start);
+      return { scope: registration.scope, appScope: new URL(manifest.scope, manifestUrl).href, start,
+               startType: startPage.headers.get('Content-Type'), startStatus: startPage.status };
+    });
+    assert.equal(where.scope, server.url(''), 'the worker serves the folder');
+    assert.equal(where.appScope, server.url(''), 'the app is the folder');
+    assert.equal(where.start.startsWith(server.url('')), true, `the app starts in its folder: ${where.start}`);
+    assert.deepEqual([where.startStatus, where.startType.split(';')[0]], [200, 'text/html'], 'the app starts at a page');
+    server.mode = 'down';
+    await page.goto(server.url(''));
+    await shows(page, Title);
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
+    await server.stop();
+  });
+}
