@@ -259,7 +259,7 @@ mergeInto(LibraryManager.library, {
       if (room) {
         scale = Math.min(room.width / page.ImageWidth, room.height / page.ImageHeight);
       } else {
-        var fits = Math.min(window.innerWidth / page.ImageWidth, (window.innerHeight - 8) / page.ImageHeight);
+        var fits = Math.min(window.innerWidth / page.ImageWidth, window.innerHeight / page.ImageHeight);
         scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.25);
       }
       var deviceScale = scale * ratio;

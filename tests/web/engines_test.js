@@ -121,3 +121,27 @@ for (const name of Engines) {
     await server.stop();
   });
 }
+
+// The canvas's size on the page (CSS pixels) in a tab of `width` x `height`.
+const fits = [[1280, 800, 1280, 800], [1279, 800, 640, 400], [1280, 799, 640, 400], [1920, 1200, 1920, 1200],
+              [1000, 700, 640, 400], [600, 400, 600, 375]];
+for (const name of Engines) {
+  test(`${name}: the screen takes the largest whole factor that fits the tab`, async (t) => {
+    const server = await startServer();
+    const browser = await engine(name);
+    for (const [width, height, shownWidth, shownHeight] of fits) {
+      const page = await openTitle(browser, server.url('knoopspel.html?silent'), { width, height });
+      const [inner, shown] = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return [[innerWidth, innerHeight], [box.width, box.height]];
+      });
+      if (inner[0] !== width || inner[1] !== height) {
+        t.diagnostic(`${name}: the tab is ${inner.join(' x ')} where ${width} x ${height} was asked; not checked`);
+      } else {
+        assert.deepEqual(shown, [shownWidth, shownHeight], `in ${width} x ${height}`);
+      }
+      await page.close();
+    }
+    await server.stop();
+  });
+}
