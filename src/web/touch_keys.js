@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     sent: '',            // what the phone keyboard's field holds and the game has had
     composing: false,
     keptKey: '',         // a character the page took from a keydown in the field
+    word: '',            // the word last typed on the phone's keyboard, as the game has it
 
     setUp: function() {
       var touch = TouchPage;
@@ -93,7 +94,9 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // A strip key: pressed at once, repeated while held.
+    // A strip key: pressed at once, repeated while held by the finger (or
+    // the mouse) that pressed it; a key pressed meanwhile repeats instead,
+    // as on a PC.
     hold: function(button, event) {
       var touch = TouchPage;
       event.preventDefault();
@@ -105,13 +108,15 @@ mergeInto(LibraryManager.library, {
         touch.held.timer = setTimeout(repeat, touch.RepeatInterval);
       };
       button.classList.add('held');
-      touch.held = { button: button, timer: setTimeout(repeat, touch.RepeatDelay) };
+      touch.held = { button: button, pointer: event.pointerId, timer: setTimeout(repeat, touch.RepeatDelay) };
       KnoopspelPage.pressKey(key, false, false, false);
     },
 
-    release: function() {
+    // Ends the repeat; for a pointer's `event`, only when that pointer holds
+    // the key.
+    release: function(event) {
       var held = TouchPage.held;
-      if (!held) return;
+      if (!held || (event && event.pointerId !== held.pointer)) return;
       clearTimeout(held.timer);
       held.button.classList.remove('held');
       TouchPage.held = null;
@@ -130,7 +135,32 @@ mergeInto(LibraryManager.library, {
     // iOS keyboards send the letter in keydown, where the page takes it; an
     // input event that reports the same letter afterwards is not a second one.
     onTypingKeyDown: function(event) {
-      TouchPage.keptKey = event.defaultPrevented && Array.from(event.key).length === 1 ? event.key : '';
+      var touch = TouchPage;
+      touch.keptKey = event.defaultPrevented && Array.from(event.key).length === 1 ? event.key : '';
+      if (event.defaultPrevented) touch.noteKey(event.key);
+    },
+
+    // Follows the word being typed: its letters, until a space or any
+    // other key.
+    noteKey: function(key) {
+      var touch = TouchPage;
+      if (key === 'Backspace') touch.word = Array.from(touch.word).slice(0, -1).join('');
+      else if (Array.from(key).length === 1 && /\S/.test(key)) touch.word += key;
+      else touch.word = '';
+    },
+
+    // Hands the game the keys that turn `had` into `shows` (both arrays of
+    // characters): backspaces to where they differ, then the rest.
+    mend: function(had, shows) {
+      var same = 0;
+      while (same < had.length && same < shows.length && had[same] === shows[same]) ++same;
+      var keys = [];
+      for (var i = had.length; i > same; --i) keys.push('Backspace');
+      for (var j = same; j < shows.length; ++j) keys.push(shows[j] === '\n' ? 'Enter' : shows[j]);
+      keys.forEach(function(key) {
+        TouchPage.noteKey(key);
+        KnoopspelPage.pressKey(key, false, false, false);
+      });
     },
 
     // The keyboard's backspace in an empty field changes nothing there, so
@@ -139,7 +169,15 @@ mergeInto(LibraryManager.library, {
       var touch = TouchPage;
       if (event.inputType === 'deleteContentBackward' && touch.typing.value === '' && touch.sent === '') {
         event.preventDefault();
-        KnoopspelPage.pressKey('Backspace', false, false, false);
+        touch.mend([' '], []);
+      }
+      // A correction replaces the word last typed, which the field, emptied
+      // after each letter, no longer holds.
+      if (event.inputType === 'insertReplacementText' && !touch.composing && touch.typing.value === '') {
+        event.preventDefault();
+        var text = event.data !== null && event.data !== undefined ? event.data
+                   : event.dataTransfer ? event.dataTransfer.getData('text/plain') : '';
+        touch.mend(Array.from(touch.word), Array.from(text));
       }
     },
 
@@ -162,12 +200,7 @@ mergeInto(LibraryManager.library, {
     // field is emptied again.
     typed: function() {
       var touch = TouchPage;
-      var had = Array.from(touch.sent), shows = Array.from(touch.typing.value);
-      var same = 0;
-      while (same < had.length && same < shows.length && had[same] === shows[same]) ++same;
-      for (var i = had.length; i > same; --i) KnoopspelPage.pressKey('Backspace', false, false, false);
-      for (var j = same; j < shows.length; ++j)
-        KnoopspelPage.pressKey(shows[j] === '\n' ? 'Enter' : shows[j], false, false, false);
+      touch.mend(Array.from(touch.sent), Array.from(touch.typing.value));
       touch.sent = touch.typing.value;
       if (!touch.composing) {
         touch.typing.value = '';

@@ -145,3 +145,87 @@ for (const name of Engines) {
     await server.stop();
   });
 }
+
+// The page in touch mode in every engine (a phone says it has touch
+// points), the strip's keys and the phone keyboard's field with it.
+const TouchPoints = `Object.defineProperty(Navigator.prototype, 'maxTouchPoints', { get: () => 5 });`;
+
+// Each key handed to the game through pressKey, in window.pressed.
+const watchKeys = (page) => page.evaluate(() => {
+  const original = KnoopspelPage.pressKey;
+  window.pressed = [];
+  KnoopspelPage.pressKey = (...given) => {
+    window.pressed.push(given[0]);
+    return original(...given);
+  };
+});
+
+async function middleOf(page, selector) {
+  return page.evaluate((s) => {
+    const box = document.querySelector(s).getBoundingClientRect();
+    return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+  }, selector);
+}
+
+for (const name of Engines) {
+  test(`${name}: a held strip key repeats until its own finger lifts`, async (t) => {
+    const browser = await engine(name);
+    if (!browser.can.liftOneOfTwo) {
+      t.diagnostic(`${name}: cannot lift one finger of two here (${browser.can.touch ? 'CDP lifts all at once'
+                                                                         : 'no touch input in its driver'}); not run`);
+      return;
+    }
+    const server = await startServer();
+    server.init = TouchPoints;
+    const page = await openTitle(browser, server.url('knoopspel.html?silent'), { width: 740, height: 360, touch: true });
+    await page.keys(['Space']);
+    await shows(page, Menu);
+    await page.keys(['1']);
+    await page.waitFor(() => window.knoopspelTest.cursor.row === 17, null, 'the answer field');
+    await watchKeys(page);
+    const home = await middleOf(page, '#strip [data-key="Home"]');
+    const end = await middleOf(page, '#strip [data-key="End"]');
+    const ends = () => page.evaluate(() => window.pressed.filter((k) => k === 'End').length);
+    // One finger holds Home, a second holds End (which repeats now), the
+    // first lifts: End repeats on.
+    await page.touch([{ down: 1, ...home }, { pause: 100 }, { down: 2, ...end }, { pause: 100 }, { up: 1 }]);
+    const before = await ends();
+    await page.waitFor((n) => window.pressed.filter((k) => k === 'End').length >= n + 3, before,
+                       'End repeating after the other finger lifted', 5000);
+    await page.touch([{ up: 2 }]);
+    const stopped = await ends();
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    assert.equal(await ends(), stopped, 'End stops with its own finger');
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
+    await server.stop();
+  });
+
+  // The phone's keyboard corrects a word the player typed ("agnet" to
+  // "agent") with a replacement of the word, as Android's and iOS's
+  // keyboards send it: the game gets the keys that mend its letters.
+  test(`${name}: a replacement from the phone's keyboard replaces the word typed`, async () => {
+    const server = await startServer();
+    server.init = TouchPoints;
+    const page = await openTitle(await engine(name), server.url('knoopspel.html?silent'), { width: 740, height: 360 });
+    await page.keys(['Space']);
+    await shows(page, Menu);
+    await page.evaluate(() => document.getElementById('typing').focus());
+    await watchKeys(page);
+    await page.keys([...'agnet']);
+    await page.waitFor(() => window.pressed.length === 5, null, 'the five letters');
+    await page.evaluate(() => {
+      const field = document.getElementById('typing');
+      const replacement = { inputType: 'insertReplacementText', data: 'agent', bubbles: true, cancelable: true };
+      if (!field.dispatchEvent(new InputEvent('beforeinput', replacement))) return;
+      field.value = 'agent';  // what the browser does where the page lets it
+      field.dispatchEvent(new InputEvent('input', { ...replacement, cancelable: false }));
+    });
+    assert.deepEqual(await page.evaluate(() => window.pressed),
+                     [...'agnet', 'Backspace', 'Backspace', 'Backspace', ...'ent']);
+    assert.equal(await page.evaluate(() => document.getElementById('typing').value), '', 'the field is empty again');
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
+    await server.stop();
+  });
+}
