@@ -23,6 +23,7 @@ mergeInto(LibraryManager.library, {
     audioUntil: 0,          // perf ms at which the last tone handed to the audio ends
     pending: [],            // tones handed, not yet scheduled on the audio
     resumedAt: 0,           // perf ms at which the audio was last asked to run
+    late: 0,                // seconds the tones sound late since the audio last ran again
     suspended: false,       // asked to suspend (it may still be running a moment)
     test: null,
 
@@ -157,6 +158,7 @@ mergeInto(LibraryManager.library, {
         page.resting = null;
         if (performance.now() < page.audioUntil || page.pending.length || page.suspended) return;
         page.run = null;
+        page.late = 0;
         page.suspended = true;
         page.audio.suspend();
       }, Math.ceil(Math.max(delay, 0)));
@@ -289,11 +291,13 @@ mergeInto(LibraryManager.library, {
         oscillator.connect(gain);
         gain.connect(audio.destination);
         // Each tone is heard the same time after it was handed, whether the
-        // audio ran or had to resume first.
-        run = page.run = {
-          oscillator: oscillator, gain: gain, audible: false, end: 0,
-          offset: page.audioTimeAt(0) + page.AudioLead + page.outputLatency()
-        };
+        // audio ran or had to resume first; where the audio took longer to
+        // run again than that, the tone starts at once, and the tones after
+        // it as late, so that none is cut or lost.
+        var offset = page.audioTimeAt(0) + page.AudioLead + page.outputLatency();
+        var soonest = audio.currentTime + page.AudioLead;
+        page.late = Math.max(page.late, soonest - (start / 1000 + offset));
+        run = page.run = { oscillator: oscillator, gain: gain, audible: false, end: 0, offset: offset + page.late };
         oscillator.start(start / 1000 + run.offset);
       }
       var from = start / 1000 + run.offset, to = end / 1000 + run.offset;
@@ -325,6 +329,7 @@ mergeInto(LibraryManager.library, {
       run.audible = audible;
       run.end = to;
       run.oscillator.stop(to + 0.01);
+      if (page.late > 0) page.restAfter(end + page.late * 1000);
       if (audible) page.test.tonesSounded++;
     }
   },

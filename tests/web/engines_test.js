@@ -229,3 +229,93 @@ for (const name of Engines) {
     await server.stop();
   });
 }
+
+// The audio listened in on: resume() answers `delay` ms late, as an output
+// that is slow to wake does (a Bluetooth headset); every tone's start (its
+// frequency set at a moment of the audio's clock, beside that clock's time
+// then), every stop, and the clock's time at each suspend, in order, in
+// window.audioLog.
+const SlowAudio = (delay) => `(() => {
+  const log = window.audioLog = [];
+  const proto = AudioContext.prototype;
+  const resume = proto.resume, suspend = proto.suspend, create = proto.createOscillator;
+  proto.resume = function() {
+    return new Promise((resolve) => setTimeout(resolve, ${delay})).then(() => resume.call(this));
+  };
+  proto.suspend = function() {
+    log.push({ suspend: this.currentTime });
+    return suspend.call(this);
+  };
+  proto.createOscillator = function() {
+    const oscillator = create.call(this), audio = this;
+    const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
+    const stop = oscillator.stop.bind(oscillator);
+    oscillator.frequency.setValueAtTime = (value, time) => {
+      log.push({ tone: value, at: time, now: audio.currentTime });
+      return set(value, time);
+    };
+    oscillator.stop = (time) => {
+      log.push({ stop: time });
+      return stop(time);
+    };
+    return oscillator;
+  };
+})();`;
+
+// Whether the engine's audio runs here at all: Firefox with no sound
+// server never resumes it (the game plays on, silently).
+async function audioRuns(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const audio = new AudioContext();
+    const timer = setTimeout(() => resolve(false), 3000);
+    audio.resume().then(() => {
+      clearTimeout(timer);
+      resolve(audio.state === 'running');
+      audio.close();
+    }, () => resolve(false));
+  }));
+}
+
+for (const name of Engines) {
+  for (const [delay, presses] of [[300, 8], [1200, 4]]) {
+    test(`${name}: every tone is heard when the audio takes ${delay} ms to run again`, async (t) => {
+      const server = await startServer();
+      server.init = SlowAudio(delay);
+      const page = await openTitle(await engine(name), server.url('knoopspel.html'));
+      await page.keys(['Space']);
+      await shows(page, Menu);
+      if (!(await audioRuns(page))) {
+        t.diagnostic(`${name}: the audio never runs here (no sound server); the game plays on silently`);
+        await page.keys(['x', '2']);
+        await shows(page, Instructions);
+        assert.deepEqual(await page.problems(), []);
+        await page.close();
+        await server.stop();
+        return;
+      }
+      // Each wrong key beeps once, the audio resting between the beeps.
+      for (let i = 1; i <= presses; ++i) {
+        await page.keys(['x']);
+        await page.waitFor((n) => {
+          const tones = window.audioLog.filter((e) => 'tone' in e).length;
+          const last = window.audioLog[window.audioLog.length - 1];
+          return tones === n && 'suspend' in last;
+        }, i, `beep ${i} scheduled and the audio resting again`, 10000);
+      }
+      const log = await page.evaluate(() => window.audioLog);
+      let lastStop = 0;
+      for (const entry of log) {
+        if ('tone' in entry) {
+          assert.equal(entry.tone, 100, 'the beep');
+          assert.equal(entry.at >= entry.now, true, `a tone at ${entry.at} s scheduled at ${entry.now} s: in the past`);
+        }
+        if ('stop' in entry) lastStop = Math.max(lastStop, entry.stop);
+        if ('suspend' in entry)
+          assert.equal(entry.suspend >= lastStop - 0.011, true, `suspended at ${entry.suspend} s, a tone ends at ${lastStop} s`);
+      }
+      assert.deepEqual(await page.problems(), []);
+      await page.close();
+      await server.stop();
+    });
+  }
+}
