@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
     wakeUp: null,
     whenShown: null,        // a wait that ended while the page was hidden
     restartWanted: false,
+    waking: false,          // a wake for the keys just pressed is on its way
     ended: false,
     options: { mono: false, silent: false },
     audio: null,
@@ -168,8 +169,11 @@ mergeInto(LibraryManager.library, {
     // anything else on the page that types: `key` as KeyboardEvent.key
     // names it, the modifiers as booleans. The console's key table makes it
     // a PC key; its signed number comes back (a character's code, minus a
-    // scan code), 0 for a key the game has no use for. After the program's
-    // end any key of the game starts it again.
+    // scan code), 0 for a key the game has no use for. The key goes into the
+    // keyboard buffer at once and the game wakes in a task of its own, so
+    // that keys that come together reach it together, as a terminal's do
+    // (a full buffer loses its oldest keys). After the program's end any
+    // key of the game starts it again.
     pressKey: function(key, shift, ctrl, alt) {
       var page = KnoopspelPage;
       var stack = stackSave();
@@ -178,7 +182,7 @@ mergeInto(LibraryManager.library, {
       stackRestore(stack);
       if (code !== 0) {
         if (page.ended) page.restart();
-        else page.wake();
+        else page.wakeSoon();
       }
       return code;
     },
@@ -199,6 +203,17 @@ mergeInto(LibraryManager.library, {
       var page = KnoopspelPage;
       page.restartWanted = true;
       page.wake();
+    },
+
+    wakeSoon: function() {
+      var page = KnoopspelPage;
+      if (page.waking || !page.wakeUp) return;
+      page.waking = true;
+      page.test.waitingForKey = false;
+      setTimeout(function() {
+        page.waking = false;
+        page.wake();
+      }, 0);
     },
 
     wake: function() {

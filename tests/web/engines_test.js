@@ -319,3 +319,33 @@ for (const name of Engines) {
     });
   }
 }
+
+// A burst of wrong keys and "9" that come together, in one task (as keys
+// do that the browser held while the page was busy): the keyboard buffer
+// keeps the last fifteen, so fourteen beeps and the end, as in the
+// terminal; the tone queue's 32 beeps do not wait first.
+for (const name of Engines) {
+  test(`${name}: after a burst of 50 wrong keys the "9" comes after fourteen beeps`, async () => {
+    const server = await startServer();
+    const page = await openTitle(await engine(name), server.url('knoopspel.html'));
+    await page.keys(['Space']);
+    await shows(page, Menu);
+    await page.evaluate(() => {
+      window.beeps = 0;
+      const tone = KnoopspelPage.tone;
+      KnoopspelPage.tone = (...given) => {
+        window.beeps++;
+        return tone(...given);
+      };
+      const at = document.activeElement || document.body;
+      const key = (k) => at.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
+      for (let i = 0; i < 50; ++i) key('x');
+      key('9');
+    });
+    await page.waitFor(() => window.knoopspelTest.ended, null, 'the end after "9"', 15000);
+    assert.equal(await page.evaluate(() => window.beeps), 14);
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
+    await server.stop();
+  });
+}
