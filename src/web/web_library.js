@@ -310,7 +310,7 @@ mergeInto(LibraryManager.library, {
         // run again than that, the tone starts at once, and the tones after
         // it as late, so that none is cut or lost.
         var offset = page.audioTimeAt(0) + page.AudioLead + page.outputLatency();
-        var soonest = audio.currentTime + page.AudioLead;
+        var soonest = audio.currentTime + 128 / audio.sampleRate;  // the next render quantum
         page.late = Math.max(page.late, soonest - (start / 1000 + offset));
         run = page.run = { oscillator: oscillator, gain: gain, audible: false, end: 0, offset: offset + page.late };
         oscillator.start(start / 1000 + run.offset);
