@@ -297,10 +297,17 @@ mergeInto(LibraryManager.library, {
       }
       var deviceScale = scale * ratio;
       var whole = Math.abs(deviceScale - Math.round(deviceScale)) < 1e-6;
-      var width = whole ? page.ImageWidth : Math.floor(page.ImageWidth * deviceScale + 1e-6);
+      // At a whole device pixel ratio the canvas is a whole number of CSS
+      // pixels: Chromium (under its device scale emulation at least) sizes
+      // the canvas's layer in whole CSS pixels, and would show a canvas a
+      // fraction larger one device row or column short, dropped in the
+      // middle of the picture.
+      var step = Math.abs(ratio - Math.round(ratio)) < 1e-6 ? Math.round(ratio) : 1;
+      var steps = function(pixels, round) { return step * round(pixels / step + 1e-6); };
+      var width = whole ? page.ImageWidth : steps(page.ImageWidth * deviceScale, Math.floor);
       var height = whole ? page.ImageHeight
-                         : Math.min(Math.round(width * page.ImageHeight / page.ImageWidth),
-                                    Math.floor(page.ImageHeight * deviceScale + 1e-6));
+                         : Math.min(steps(width * page.ImageHeight / page.ImageWidth, Math.round),
+                                    steps(page.ImageHeight * deviceScale, Math.floor));
       var cssWidth = whole ? page.ImageWidth * scale : width / ratio;
       var cssHeight = whole ? page.ImageHeight * scale : height / ratio;
       canvas.style.width = cssWidth + 'px';

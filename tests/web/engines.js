@@ -374,4 +374,44 @@ async function closeEngines() {
   launched.clear();
 }
 
-module.exports = { Engines, WebFolder, startServer, launchEngines, closeEngines, until, sleep };
+// A screenshot's pixels: { width, height, rgba } from an 8-bit RGB or RGBA
+// PNG, as every engine's screenshot is.
+function decodePng(png) {
+  const zlib = require('node:zlib');
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('an unusual PNG');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels, rgba = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? line[i - channels] : 0, up = previous[i], corner = i >= channels ? previous[i - channels] : 0;
+      const guess = left + up - corner;
+      const near = Math.abs(guess - left) <= Math.abs(guess - up) && Math.abs(guess - left) <= Math.abs(guess - corner) ? left
+                 : Math.abs(guess - up) <= Math.abs(guess - corner) ? up : corner;
+      line[i] = (line[i] + [0, left, up, (left + up) >> 1, near][filter]) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let c = 0; c < 3; ++c) rgba[(y * width + x) * 4 + c] = line[x * channels + c];
+      rgba[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    previous = line;
+  }
+  return { width, height, rgba };
+}
+
+module.exports = { Engines, WebFolder, startServer, launchEngines, closeEngines, until, sleep, decodePng };

@@ -8,7 +8,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { Engines, WebFolder, startServer, launchEngines, closeEngines } = require('./engines');
+const { Engines, WebFolder, startServer, launchEngines, closeEngines, decodePng } = require('./engines');
 
 let started = null;
 const engines = () => started || (started = launchEngines());
@@ -346,6 +346,60 @@ for (const name of Engines) {
     assert.equal(await page.evaluate(() => window.beeps), 14);
     assert.deepEqual(await page.problems(), []);
     await page.close();
+    await server.stop();
+  });
+}
+
+// The picture on the screen (a screenshot, in device pixels) against the
+// canvas's own pixels, red, green and blue (not alpha, which engines read
+// back differently): equal where the canvas is.
+async function shownAgainstDrawn(page) {
+  const drawn = () => page.evaluate(() => {
+    const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 8192) text += String.fromCharCode.apply(null, pixels.subarray(i, i + 8192));
+    return { width: canvas.width, height: canvas.height, x: box.x * devicePixelRatio, y: box.y * devicePixelRatio,
+             pixels: btoa(text) };
+  });
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const before = await drawn();
+    const shot = decodePng(await page.screenshot());
+    const after = await drawn();
+    if (before.pixels !== after.pixels) continue;  // a blink turned meanwhile
+    const expected = Buffer.from(before.pixels, 'base64');
+    const left = Math.round(before.x), top = Math.round(before.y);
+    let differ = 0, first = null;
+    for (let y = 0; y < before.height; ++y) {
+      for (let x = 0; x < before.width; ++x) {
+        const i = (y * before.width + x) * 4, j = ((top + y) * shot.width + left + x) * 4;
+        if (expected[i] !== shot.rgba[j] || expected[i + 1] !== shot.rgba[j + 1] || expected[i + 2] !== shot.rgba[j + 2]) {
+          ++differ;
+          first = first || [x, y];
+        }
+      }
+    }
+    return { differ, first, size: [before.width, before.height] };
+  }
+  throw new Error('the screen blinked through every screenshot');
+}
+
+for (const name of Engines) {
+  test(`${name}: at device scale 3 the pixels shown are the page's, none dropped`, async (t) => {
+    const browser = await engine(name);
+    if (!browser.can.deviceScale) {
+      t.diagnostic(`${name}: no device scale in its driver here; not run`);
+      return;
+    }
+    const server = await startServer();
+    server.init = TouchPoints;
+    for (const [width, height] of [[393, 851], [390, 844], [740, 360]]) {
+      const page = await openTitle(browser, server.url('knoopspel.html?silent'),
+                                   { width, height, touch: true, deviceScale: 3 });
+      const { differ, first, size } = await shownAgainstDrawn(page);
+      assert.equal(differ, 0, `${width} x ${height}: ${differ} device pixels of ${size.join(' x ')} differ, the first at ${first}`);
+      await page.close();
+    }
     await server.stop();
   });
 }
