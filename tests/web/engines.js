@@ -187,6 +187,10 @@ class ChromiumPage extends Page {
   screenshot() {
     return this.page.screenshot();
   }
+  // The browser's tabs and windows this page's context has open.
+  async windows() {
+    return this.context.pages().length;
+  }
   async close() {
     await this.context.close();
   }
@@ -225,6 +229,9 @@ class FirefoxPage extends Page {
   }
   screenshot() {
     return this.page.screenshot();
+  }
+  async windows() {
+    return (await this.context.pages()).length;
   }
   async close() {
     await this.context.close();
@@ -275,6 +282,9 @@ class WebKitPage extends Page {
   }
   async screenshot() {
     return Buffer.from(await this.engine.command('GET', '/screenshot'), 'base64');
+  }
+  async windows() {
+    return (await this.engine.command('GET', '/window/handles')).length;
   }
   async close() {
     await this.engine.command('POST', '/url', { url: 'about:blank' }).catch(() => {});

@@ -403,3 +403,73 @@ for (const name of Engines) {
     await server.stop();
   });
 }
+
+// A whole game with real keys: the answers from the word table, F1 on the
+// first pair (the game's key: no help of the browser's opens), a wrong
+// answer, the clock kept past a minute of real time, then ESC after the
+// tenth pair and "9".
+const { wordTable, commonPart } = require('./page');
+
+async function answerField(page, pair) {
+  await page.waitFor((n) => {
+    const t = window.knoopspelTest;
+    return t.waitingForKey && t.cursor.visible && t.cursor.row === 17 &&
+           Number(t.rows[20].slice(15, 21).trim()) === n && !/GOED|FOUT/.test(t.rows[19]);
+  }, pair, `the answer field of pair ${pair}`, 20000);
+  return page.evaluate(() => window.knoopspelTest.rows);
+}
+
+for (const name of Engines) {
+  test(`${name}: a whole game with real keys, F1 the game's, the clock past a minute`, { timeout: 120000 }, async () => {
+    const server = await startServer();
+    const page = await openTitle(await engine(name), server.url('knoopspel.html?silent'));
+    const words = await wordTable(page);
+    const windows = await page.windows();
+    await page.keys(['Space']);
+    await shows(page, Menu);
+    await page.keys(['1']);
+    await answerField(page, 1);
+    await page.keys(['F1']);
+    let rows = await answerField(page, 2);
+    assert.equal(await page.windows(), windows, 'F1 opened no help');
+    assert.equal(Number(rows[20].slice(70, 76).trim()) >= 50, true, `F1 adds 50 s: ${rows[20]}`);
+
+    // The clock from here on, looked at every 100 ms: it never goes back,
+    // passes a minute (F1's 50 s and the game's own), and counts the
+    // seconds the page's own clock runs.
+    await page.evaluate(() => {
+      const time = () => Number(window.knoopspelTest.rows[20].slice(70, 76).trim());
+      const seen = window.clockSeen = [[performance.now(), time()]];
+      setInterval(() => {
+        if (!window.knoopspelTest.ended && time() !== seen[seen.length - 1][1]) seen.push([performance.now(), time()]);
+      }, 100);
+    });
+    rows = await page.evaluate(() => window.knoopspelTest.rows);
+    const answer = commonPart(rows, words).toLowerCase();
+    await page.keys([answer[0] === 'q' ? 'x' : 'q', ...answer.slice(1), 'Enter']);
+    await page.waitFor(() => /FOUT/.test(window.knoopspelTest.rows[19]), null, 'FOUT');
+    for (let pair = 2; pair <= 10; ++pair) {
+      rows = await answerField(page, pair);
+      await page.keys([...commonPart(rows, words).toLowerCase(), 'Enter']);
+      await page.waitFor((n) => /GOED/.test(window.knoopspelTest.rows[19]) ||
+                                Number(window.knoopspelTest.rows[20].slice(15, 21).trim()) > n, pair, `GOED for ${pair}`);
+    }
+    await page.waitFor(() => window.knoopspelTest.waitingForKey && /Druk op ESCAPE/.test(window.knoopspelTest.rows[24]),
+                       null, 'the end of the game', 30000);
+    const seen = await page.evaluate(() => window.clockSeen);
+    const steps = seen.slice(1).map(([, t], i) => t - seen[i][1]);
+    assert.deepEqual(steps.filter((step) => step < 1), [], 'the clock never goes back');
+    const [[from, first], [to, last]] = [seen[1], seen[seen.length - 1]];
+    assert.equal(last > 60, true, `the clock ends at ${last}`);
+    assert.equal(Math.abs((to - from) / 1000 - (last - first)) <= 1, true,
+                 `${last - first} s counted in ${(to - from) / 1000} s`);
+    await page.keys(['Escape']);
+    await shows(page, Menu, 20000);
+    await page.keys(['9']);
+    await page.waitFor(() => window.knoopspelTest.ended, null, 'the end after "9"');
+    assert.equal(await page.windows(), windows, 'no window of the browser\'s opened');
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
+    await server.stop();
+  });
+}
