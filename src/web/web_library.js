@@ -158,6 +158,13 @@ mergeInto(LibraryManager.library, {
       page.resting = setTimeout(function() {
         page.resting = null;
         if (performance.now() < page.audioUntil || page.pending.length || page.suspended) return;
+        // The last run's end on the audio's own clock, which the page's
+        // clock only estimates: the audio rests once it has played it.
+        var left = page.run ? (page.run.end - page.audio.currentTime) * 1000 : 0;
+        if (left > 0) {
+          page.restAfter(performance.now() + left);
+          return;
+        }
         page.run = null;
         page.late = 0;
         page.suspended = true;
@@ -265,6 +272,7 @@ mergeInto(LibraryManager.library, {
       var pending = page.pending;
       page.pending = [];
       for (var i = 0; i < pending.length; ++i) page.play.apply(null, pending[i]);
+      page.restAfter(page.audioUntil);
     },
 
     // The audio's latest pairing of a moment of its output with the page's
@@ -344,7 +352,7 @@ mergeInto(LibraryManager.library, {
       run.audible = audible;
       run.end = to;
       run.oscillator.stop(to + 0.01);
-      if (page.late > 0) page.restAfter(end + page.late * 1000);
+      page.audioUntil = Math.max(page.audioUntil, end + page.late * 1000);
       if (audible) page.test.tonesSounded++;
     }
   },

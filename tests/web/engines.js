@@ -291,11 +291,37 @@ class WebKitPage extends Page {
   }
 }
 
+// A sound server of the file's own (PulseAudio with a sink that plays
+// into nothing), so that every engine's audio runs as on a desktop; null
+// where there is no pulseaudio.
+let sound = null;
+async function startSoundServer() {
+  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'knoopspel-sound-'));
+  const socket = path.join(folder, 'native');
+  const server = spawn('pulseaudio', [
+    '-n', '--daemonize=no', '--exit-idle-time=-1', '--disable-shm=yes', '--use-pid-file=no',
+    '-L', 'module-null-sink sink_name=knoopspel', '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+  ], { stdio: 'ignore', env: { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder } });
+  const ended = new Promise((resolve) => {
+    server.on('error', resolve);
+    server.on('exit', resolve);
+  });
+  const ready = await Promise.race([until(() => fs.existsSync(socket), 'the sound server', 10000).catch(() => false),
+                                    ended.then(() => false)]);
+  if (!ready) {
+    server.kill();
+    return null;
+  }
+  return { env: { PULSE_SERVER: `unix:${socket}` }, stop: () => server.kill() };
+}
+const soundEnv = () => ({ ...process.env, ...(sound ? sound.env : {}) });
+
 // Starts `name`'s browser (or its driver); close() ends what was started.
 async function launch(name) {
   if (name === 'chromium') {
     const { chromium } = require('playwright-core');
-    const browser = await chromium.launch({ executablePath: ChromiumPath, headless: true, args: ['--no-sandbox'] });
+    const browser = await chromium.launch({ executablePath: ChromiumPath, headless: true, args: ['--no-sandbox'],
+                                            env: soundEnv() });
     return {
       name, browser, can: { touch: true, liftOneOfTwo: false, deviceScale: true },
       open: (url, options = {}) => ChromiumPage.open(engineOf(name), url, withSize(options)),
@@ -305,7 +331,7 @@ async function launch(name) {
   if (name === 'firefox') {
     const puppeteer = require('puppeteer-core');
     const browser = await puppeteer.launch({
-      browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FirefoxPath, headless: true,
+      browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FirefoxPath, headless: true, env: soundEnv(),
       extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
     });
     return {
@@ -340,7 +366,7 @@ async function launchWebKit() {
   const xvfb = await startXvfb();
   const port = await freePort();
   const driver = spawn(WebKitDriverPath, [`--port=${port}`], {
-    stdio: 'ignore', env: { ...process.env, DISPLAY: xvfb.display, GDK_BACKEND: 'x11' } });
+    stdio: 'ignore', env: { ...soundEnv(), DISPLAY: xvfb.display, GDK_BACKEND: 'x11' } });
   const base = `http://127.0.0.1:${port}`;
   const request = async (method, url, body) => {
     const response = await fetch(base + url, {
@@ -370,6 +396,7 @@ async function launchWebKit() {
 // Starts each engine the tests run in (KNOOPSPEL_ENGINES, by default all
 // three), one browser each for the file; `engines.close()` ends them all.
 async function launchEngines() {
+  sound = await startSoundServer();
   const engines = [];
   for (const name of Engines) {
     const engine = await launch(name);
@@ -382,6 +409,8 @@ async function launchEngines() {
 async function closeEngines() {
   for (const engine of launched.values()) await engine.close().catch(() => {});
   launched.clear();
+  if (sound) sound.stop();
+  sound = null;
 }
 
 // A screenshot's pixels: { width, height, rgba } from an 8-bit RGB or RGBA
