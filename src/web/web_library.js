@@ -177,7 +177,6 @@ mergeInto(LibraryManager.library, {
       var page = KnoopspelPage;
       if (page.waking || !page.wakeUp) return;
       page.waking = true;
-      page.test.waitingForKey = false;
       setTimeout(function() {
         page.waking = false;
         page.wake();

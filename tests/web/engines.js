@@ -15,6 +15,9 @@ const path = require('node:path');
 
 const Root = path.resolve(__dirname, '../..');
 const WebFolder = process.env.KNOOPSPEL_WEB || path.join(Root, 'build/web');
+// The page itself is the tests' build of it (the player's page with the
+// tests' hooks); the files beside it are the player's.
+const TestPage = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web-test/knoopspel.html');
 const Engines = (process.env.KNOOPSPEL_ENGINES || 'chromium,firefox,webkit').split(',').filter(Boolean);
 const ChromiumPath = process.env.KNOOPSPEL_CHROMIUM || '/usr/bin/chromium';
 const FirefoxPath = process.env.KNOOPSPEL_FIREFOX || '/usr/bin/firefox-esr';
@@ -49,7 +52,7 @@ function startServer(folder = WebFolder) {
       return response.end('<h1>503 Service Unavailable</h1>');
     }
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname.slice(1));
-    const file = path.join(folder, name === '' ? 'index.html' : name);
+    const file = name === 'knoopspel.html' ? TestPage : path.join(folder, name === '' ? 'index.html' : name);
     if (name.includes('..') || name.includes('/')) {
       response.writeHead(404);
       return response.end();
