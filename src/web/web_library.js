@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     restartWanted: false,
     drawn: false,           // the program has shown its first screen
     waking: false,          // a wake for the keys just pressed is on its way
+    waker: null,            // the channel whose message brings that wake
     ended: false,
     options: { mono: false, silent: false },
     audio: null,
@@ -177,10 +178,16 @@ mergeInto(LibraryManager.library, {
       var page = KnoopspelPage;
       if (page.waking || !page.wakeUp) return;
       page.waking = true;
-      setTimeout(function() {
-        page.waking = false;
-        page.wake();
-      }, 0);
+      // A task of its own, from a message: no timer, so no clamping of
+      // nested timers and nothing a paused clock holds back.
+      if (!page.waker) {
+        page.waker = new MessageChannel();
+        page.waker.port1.onmessage = function() {
+          page.waking = false;
+          page.wake();
+        };
+      }
+      page.waker.port2.postMessage(0);
     },
 
     wake: function() {
@@ -274,8 +281,8 @@ mergeInto(LibraryManager.library, {
         // audio ran or had to resume first; where the audio took longer to
         // run again than that, the tone starts at once, and the tones after
         // it as late, so that none is cut or lost.
-        var offset = page.audioTimeAt(0) + page.AudioLead + page.outputLatency();
         var soonest = audio.currentTime + 128 / audio.sampleRate;  // the next render quantum
+        var offset = page.audioTimeAt(0) + page.AudioLead + page.outputLatency();
         page.late = Math.max(page.late, soonest - (start / 1000 + offset));
         run = page.run = { oscillator: oscillator, gain: gain, audible: false, end: 0, offset: offset + page.late };
         oscillator.start(start / 1000 + run.offset);

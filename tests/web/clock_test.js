@@ -128,7 +128,8 @@ function watchAudio() {
     const stamp = context.stampRead, time = context.timeRead;
     const pairing = time && (!stamp || time.read > stamp.read) ? time : stamp;
     window.runs.push({ when, pairing, latency: (context.baseLatency + context.outputLatency) * 1000,
-                       suspendedAt: context.suspendedAt || 0 });
+                       suspendedAt: context.suspendedAt || 0,
+                       soonest: current.get.call(context) + 128 / context.sampleRate });
     return start.call(this, when);
   };
   const Audio = window.AudioContext;
@@ -169,9 +170,13 @@ test('the audio runs only around the clock\'s clicks, and each is heard a fixed 
   // clock, through the pairing the page had then: 30 ms after the click's
   // start in the program's schedule, plus what the output takes, whatever
   // the audio was doing before.
+  // Where the audio took longer than that to run again, the click starts
+  // at the next render quantum instead: late, but whole.
   const late = runs.map(({ when, pairing, latency }, i) =>
     pairing.performanceTime + (when - pairing.contextTime) * 1000 - clicks[i][2] - (30 + latency));
-  assert.equal(late.every((ms) => Math.abs(ms) < 0.1), true, `heard ${late.map((ms) => ms.toFixed(3))} ms late`);
+  const onTime = runs.map(({ when, soonest }, i) => Math.abs(late[i]) < 0.1 ||
+                                                   (late[i] > 0 && Math.abs(when - soonest) < 1e-6));
+  assert.equal(onTime.every(Boolean), true, `heard ${late.map((ms) => ms.toFixed(3))} ms late`);
   // A pairing made while the audio ran since it last rested: its clock
   // stands still while it is suspended, so an older one is off by the rest.
   for (const { pairing, suspendedAt } of runs)
