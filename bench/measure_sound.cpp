@@ -130,7 +130,8 @@ int MeasureLatency(const char* driver) {
   }
   PrintSpread("a click each second:", clicks);
   const double buffer = 1000.0 * SdlSpeaker::BufferSamples / Synthesiser::SampleRate;
-  std::printf("  goal: half a buffer (%.1f ms) on average, a buffer (%.1f ms) at most\n", buffer / 2, buffer);
+  std::printf("  goal: within 5 ms at most; expected: half a buffer (%.1f ms) on average, a buffer (%.1f ms) at most\n",
+              buffer / 2, buffer);
   return 0;
 }
 

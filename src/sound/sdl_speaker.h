@@ -1,12 +1,13 @@
 #pragma once
 // Real sound through SDL's audio: the device runs from opening to exit and
 // its callback pulls samples from the synthesiser, which takes its tones
-// from the queue. Buffers are small so that a tone starts at once.
+// from the queue. A buffer lasts 2.9 ms, so that a tone handed at any
+// moment starts within 5 ms (the callback comes once a buffer).
 //
 // The callback returns at once, with silence when no tone is queued, so the
 // device keeps time between tones (a recording of SDL's disk driver holds
 // the silence too) and nothing SDL does on its thread waits for a tone.
-// SDL 2's thread hands the device a buffer every 12 ms whether a tone plays
+// SDL 2's thread hands the device a buffer every 3 ms whether a tone plays
 // or not: pausing the device would not stop it (SDL then writes the silence
 // itself, as often), and a closed device keeps no time; so the callback is
 // as cheap as it can be on silence (bench/measure-sound sets its wake-ups
@@ -37,7 +38,7 @@ struct SdlSpeakerSettings {
 
 class SdlSpeaker : public Speaker {
  public:
-  static constexpr int BufferSamples = 512;  // 11.6 ms
+  static constexpr int BufferSamples = 128;  // 2.9 ms
   // Buffers after the one with the last tone's end before Drain returns:
   // by then that buffer has left the device.
   static constexpr int TailBuffers = 3;
