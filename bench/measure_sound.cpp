@@ -321,7 +321,9 @@ int MeasureCpu(const char* driver) {
     speaker->Drain();
   }
   FloorFigures floor = MeasureFloor(*sdl, driver, 10);
-  std::printf("cpu of SDL's audio thread and the speaker's (%s driver), a 250 Hz click of 0.2 ticks each second, 10 s:\n", driver);
+  std::printf(
+      "cpu of SDL's audio thread and the speaker's (%s driver), a 250 Hz click of 0.2 ticks each second, 10 s:\n",
+      driver);
   std::printf("  %.1f ms = %.3f %% of one core; floor (a bare device writing silence) %.1f ms = %.3f %%; ratio %.2f\n",
               cpu * 1000, 100 * cpu / 10, floor.cpu * 1000, 100 * floor.cpu / 10, cpu / floor.cpu);
   return 0;
