@@ -105,8 +105,10 @@ TEST(SoundDevice, SdlIsLoadedOnlyForSound) {
   SETTLE(sounding);
   EXPECT_TRUE(MapsSdl(sounding.Pid())) << "the sound device was opened without SDL";
   // At the menu the device closes once it has rested, and the next beep
-  // opens it again: the recording, begun afresh at that open, holds it.
-  ASSERT_TRUE(sounding.WaitUntil([&] { return !RunsSdlAudio(sounding.Pid()); }, Patience))
+  // opens it again: the recording, begun afresh at that open, holds it. The
+  // rest is 2 s of the device's own samples, which a busy machine plays
+  // slower than the wall clock runs.
+  ASSERT_TRUE(sounding.WaitUntil([&] { return !RunsSdlAudio(sounding.Pid()); }, 4 * Patience))
       << "the sound device stayed open at the menu";
   sounding.Send("x");
   ASSERT_TRUE(sounding.WaitUntil([&] { return RunsSdlAudio(sounding.Pid()); }, Patience))
