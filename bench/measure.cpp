@@ -141,7 +141,8 @@ std::vector<Idle> IdleFigures(const std::vector<PtyTerminal*>& terminals) {
 void IdleRows(PtyTerminal& t, const std::string& where, const std::string& wakeGoal = "goal 0") {
   const Idle idle = IdleFigures({&t})[0];
   Row("idle CPU " + where + ", 5 s", Format("%.3f %%", idle.cpuPercent), "goal < 1 %");
-  Row("wake-ups a second " + where, Format("%.1f", idle.wakeUpsPerSecond), "");
+  Row("wake-ups a second " + where, Format("%.1f", idle.wakeUpsPerSecond),
+      idle.threadsEnded ? Format("%.0f thread(s) ended meanwhile, left out", idle.threadsEnded) : "");
   Row("  of them the keyboard's thread", Format("%.1f", idle.mainThreadWakeUpsPerSecond), wakeGoal);
 }
 

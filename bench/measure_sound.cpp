@@ -3,9 +3,10 @@
 //              synthesiser, through the speaker itself: over many tones
 //              with short rests, after a silence, and for the clock's click
 //              each second
-//   wakeups  - how often the device's thread wakes on silence and with the
-//              clock's click each second (the answer field), beside the
-//              floor: a bare SDL device whose callback writes silence
+//   wakeups  - how often the device's threads wake with the clock's click
+//              each second (the answer field) and once the device has rested
+//              3 s (at the title, after the last click), beside the floor:
+//              a bare SDL device whose callback writes silence
 //   cpu      - CPU time of SDL's audio thread while the game clock clicks
 //              (a 250 Hz click of 0.2 ticks every second for 10 s), beside
 //              the floor's over the same 10 s
@@ -129,8 +130,15 @@ int MeasureLatency(const char* driver) {
     clicks.push_back(probe.Click(*speaker));
   }
   PrintSpread("a click each second:", clicks);
+  std::vector<double> reopening;
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    reopening.push_back(probe.Click(*speaker));
+  }
+  PrintSpread("after 3 s (device reopened):", reopening);
   const double buffer = 1000.0 * SdlSpeaker::BufferSamples / Synthesiser::SampleRate;
-  std::printf("  goal: half a buffer (%.1f ms) on average, a buffer (%.1f ms) at most\n", buffer / 2, buffer);
+  std::printf("  goal: within 5 ms at most; expected: half a buffer (%.1f ms) on average, a buffer (%.1f ms) at most\n",
+              buffer / 2, buffer);
   return 0;
 }
 
@@ -255,38 +263,51 @@ FloorFigures MeasureFloor(const SdlAudioLibrary& sdl, const char* driver, int se
   return figures;
 }
 
-// Wake-ups of the threads that opening the device adds: in the first 2 s
-// after the open, over 5 s of silence after a tone, and over 5 s of the
-// answer field, where the game clock clicks each second; beside a bare
-// device's over 5 s.
+// Wake-ups of the threads that opening the device adds (SDL's audio thread
+// while the device is open, the speaker's own): in the first 2 s after the
+// open, over 5 s of the answer field, where the game clock clicks each
+// second, and over 5 s once the device has rested for 3 s: at the title
+// (no tone since the open) and after the last click; beside a bare
+// device's over 5 s. The threads are listed again for each stretch, since
+// SDL's thread ends when the device closes.
 int MeasureWakeups(const char* driver) {
   const SdlAudioLibrary* sdl = Sdl();
   if (!sdl) return 1;
+  const auto rested = std::chrono::seconds(3);
   std::vector<double> figures;
-  std::size_t threads = 0;
+  std::vector<std::size_t> threads;
+  auto measure = [&](const std::vector<pid_t>& before, int seconds, const std::function<void()>& each) {
+    std::vector<pid_t> added = AddedSince(before);
+    threads.push_back(added.size());
+    figures.push_back(WakeupsOver(added, seconds, each));
+  };
   {
     std::vector<pid_t> before = Threads();
     std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, SdlSpeakerSettings{driver, {}});
     if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
-    std::vector<pid_t> added = AddedSince(before);
-    threads = added.size();
-    figures.push_back(WakeupsOver(added, 2, {}));
-    speaker->Tone(250, 0.2);
+    measure(before, 2, {});
+    std::this_thread::sleep_for(rested - std::chrono::seconds(2));
+    measure(before, 5, {});
+    speaker->Tone(250, 0.2);  // opens the device again
     speaker->Drain();
-    figures.push_back(WakeupsOver(added, 5, {}));
-    figures.push_back(WakeupsOver(added, 5, [&] { speaker->Tone(250, 0.2); }));
+    measure(before, 5, [&] { speaker->Tone(250, 0.2); });
+    speaker->Drain();
+    std::this_thread::sleep_for(rested);
+    measure(before, 5, {});
   }
   FloorFigures floor = MeasureFloor(*sdl, driver, 5);
-  std::printf("wake-ups of the device's %zu thread(s) (%s driver), per second:\n", threads, driver);
-  std::printf("  first 2 s after opening %.1f/s; silent 5 s after a tone %.1f/s; a click each second %.1f/s\n",
-              figures[0], figures[1], figures[2]);
-  std::printf("  floor, a bare SDL device writing silence (%zu thread(s)), 5 s: %.1f/s; ratio %.2f\n", floor.threads,
-              floor.wakeups, figures[2] / floor.wakeups);
+  std::printf("wake-ups of the threads opening the device adds (%s driver), per second (threads):\n", driver);
+  std::printf("  first 2 s after opening %.1f/s (%zu); a click each second %.1f/s (%zu)\n", figures[0], threads[0],
+              figures[2], threads[2]);
+  std::printf("  at the title, 3 s after opening, 5 s: %.1f/s (%zu); after 3 s of silence, 5 s: %.1f/s (%zu)\n",
+              figures[1], threads[1], figures[3], threads[3]);
+  std::printf("  floor, a bare SDL device writing silence (%zu thread(s)), 5 s: %.1f/s; ratio with clicks %.2f\n",
+              floor.threads, floor.wakeups, figures[2] / floor.wakeups);
   return 0;
 }
 
 int MeasureCpu(const char* driver) {
-  // SDL's audio thread is the one thread that opening the speaker adds.
+  // Opening the speaker adds SDL's audio thread and the speaker's own.
   const SdlAudioLibrary* sdl = Sdl();
   if (!sdl) return 1;
   double cpu = 0;
@@ -295,12 +316,14 @@ int MeasureCpu(const char* driver) {
     std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, SdlSpeakerSettings{driver, {}});
     if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
     std::vector<pid_t> added = AddedSince(before);
-    if (added.size() != 1) return std::fprintf(stderr, "%zu new threads, not one\n", added.size()), 1;
+    if (added.empty()) return std::fprintf(stderr, "no new threads\n"), 1;
     cpu = CpuOver(added, 10, [&] { speaker->Tone(250, 0.2); });
     speaker->Drain();
   }
   FloorFigures floor = MeasureFloor(*sdl, driver, 10);
-  std::printf("cpu of SDL's audio thread (%s driver), a 250 Hz click of 0.2 ticks each second, 10 s:\n", driver);
+  std::printf(
+      "cpu of SDL's audio thread and the speaker's (%s driver), a 250 Hz click of 0.2 ticks each second, 10 s:\n",
+      driver);
   std::printf("  %.1f ms = %.3f %% of one core; floor (a bare device writing silence) %.1f ms = %.3f %%; ratio %.2f\n",
               cpu * 1000, 100 * cpu / 10, floor.cpu * 1000, 100 * floor.cpu / 10, cpu / floor.cpu);
   return 0;

@@ -56,12 +56,37 @@ long long WakeUps(pid_t pid, bool mainThreadOnly) {
   return total;
 }
 
-Usage UsageOf(pid_t pid) { return {CpuSeconds(pid), WakeUps(pid), WakeUps(pid, true)}; }
+Usage UsageOf(pid_t pid) {
+  Usage usage;
+  ForEachThread(pid, false, [&](const std::string& task) {
+    ThreadUsage& thread = usage.threads[task.substr(task.rfind('/') + 1)];
+    thread.main = task.ends_with("/" + std::to_string(pid));
+    std::ifstream schedstat(task + "/schedstat");
+    long long nanoseconds = 0;
+    if (schedstat >> nanoseconds) thread.cpuSeconds = static_cast<double>(nanoseconds) * 1e-9;
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("voluntary_ctxt_switches:")) thread.wakeUps = std::stoll(line.substr(24));
+  });
+  return usage;
+}
 
 Idle IdleBetween(const Usage& before, const Usage& after, double seconds) {
-  return {100 * (after.cpuSeconds - before.cpuSeconds) / seconds,
-          static_cast<double>(after.wakeUps - before.wakeUps) / seconds,
-          static_cast<double>(after.mainThreadWakeUps - before.mainThreadWakeUps) / seconds};
+  Idle idle;
+  double cpu = 0;
+  long long wakeUps = 0, mainWakeUps = 0;
+  for (const auto& [id, now] : after.threads) {
+    auto then = before.threads.find(id);
+    const ThreadUsage start = then == before.threads.end() ? ThreadUsage{} : then->second;
+    cpu += now.cpuSeconds - start.cpuSeconds;
+    wakeUps += now.wakeUps - start.wakeUps;
+    if (now.main) mainWakeUps += now.wakeUps - start.wakeUps;
+  }
+  for (const auto& [id, then] : before.threads) idle.threadsEnded += after.threads.contains(id) ? 0 : 1;
+  idle.cpuPercent = 100 * cpu / seconds;
+  idle.wakeUpsPerSecond = static_cast<double>(wakeUps) / seconds;
+  idle.mainThreadWakeUpsPerSecond = static_cast<double>(mainWakeUps) / seconds;
+  return idle;
 }
 
 std::string StatusField(pid_t pid, const std::string& name) {

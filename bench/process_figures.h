@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,24 @@ double CpuSeconds(pid_t pid);
 // Voluntary context switches of the program's threads (of its main thread
 // only, with `mainThreadOnly`): how often it went to sleep and was woken.
 long long WakeUps(pid_t pid, bool mainThreadOnly = false);
-// What a program has used so far, and what it used while idle between two
-// such readings `seconds` apart.
-struct Usage {
+// What a program has used so far, thread by thread, and what it used while
+// idle between two such readings `seconds` apart. A thread that ends
+// between the readings takes its share with it (Linux keeps no count of an
+// ended thread's wake-ups), so it is left out and counted in threadsEnded;
+// one that starts counts from nothing.
+struct ThreadUsage {
   double cpuSeconds = 0;
-  long long wakeUps = 0, mainThreadWakeUps = 0;
+  long long wakeUps = 0;
+  bool main = false;
+};
+struct Usage {
+  std::map<std::string, ThreadUsage> threads;  // by thread id
 };
 Usage UsageOf(pid_t pid);
 struct Idle {
   double cpuPercent = 0;  // of one core
   double wakeUpsPerSecond = 0, mainThreadWakeUpsPerSecond = 0;
+  int threadsEnded = 0;
 };
 Idle IdleBetween(const Usage& before, const Usage& after, double seconds);
 

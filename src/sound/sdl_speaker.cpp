@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+
+#include "console/console.h"
 
 namespace knoopspel {
 
@@ -73,41 +76,110 @@ bool SdlSpeaker::Start() {
   {
     StderrMuted muted;
     audioStarted_ = sdl_.InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (audioStarted_) {
-      SDL_AudioSpec wanted{};
-      wanted.freq = Synthesiser::SampleRate;
-      wanted.format = AUDIO_S16SYS;
-      wanted.channels = 1;
-      wanted.samples = BufferSamples;
-      wanted.callback = FillBuffer;
-      wanted.userdata = this;
-      // No changes allowed: SDL converts if the device wants another format.
-      device_ = sdl_.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    }
   }
+  if (audioStarted_) device_ = OpenDevice();
   if (driver) sdl_.ResetHint(SDL_HINT_AUDIODRIVER);
   if (device_ == 0) return false;
-  sdl_.PauseAudioDevice(device_, 0);
+  keeper_ = std::thread(&SdlSpeaker::KeepDevice, this);
   return true;
+}
+
+std::uint32_t SdlSpeaker::OpenDevice() {
+  SDL_AudioSpec wanted{};
+  wanted.freq = Synthesiser::SampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = BufferSamples;
+  wanted.callback = FillBuffer;
+  wanted.userdata = this;
+  std::uint32_t device = 0;
+  {
+    StderrMuted muted;
+    // No changes allowed: SDL converts if the device wants another format.
+    device = sdl_.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  }
+  if (device != 0) sdl_.PauseAudioDevice(device, 0);
+  return device;
 }
 
 SdlSpeaker::~SdlSpeaker() {
   // Tones still queued are dropped, and a Push waiting for a place returns.
   queue_.Close();
+  {
+    std::lock_guard lock(deviceMutex_);
+    stopping_ = true;
+  }
+  deviceWanted_.notify_all();
+  if (keeper_.joinable()) keeper_.join();
   if (device_ != 0) sdl_.CloseAudioDevice(device_);
   if (audioStarted_) sdl_.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlSpeaker::Tone(double frequency, double ticks) { queue_.Push({frequency, ticks}); }
+void SdlSpeaker::KeepDevice() {
+  std::unique_lock lock(deviceMutex_);
+  while (!stopping_) {
+    if (device_ != 0) {
+      std::chrono::nanoseconds left = RestLeft();
+      if (left > std::chrono::nanoseconds::zero()) {
+        deviceWanted_.wait_for(lock, left, [&] { return stopping_; });
+        continue;
+      }
+      // Tone waits for this a moment: SDL ends its thread here.
+      sdl_.CloseAudioDevice(device_);
+      device_ = 0;
+      std::lock_guard buffers(buffersMutex_);
+      closing_ = false;
+      continue;
+    }
+    deviceWanted_.wait(lock, [&] { return stopping_ || queue_.Size() > 0; });
+    if (stopping_) break;
+    // Tones go on being queued while the device opens.
+    lock.unlock();
+    std::uint32_t device = OpenDevice();
+    if (device == 0) PlaySilently();
+    lock.lock();
+    device_ = device;
+  }
+  lock.unlock();
+  sdl_.TLSCleanup();
+}
+
+std::chrono::nanoseconds SdlSpeaker::RestLeft() {
+  const std::int64_t rest = std::int64_t(settings_.restAfter.count()) * Synthesiser::SampleRate / 1000;
+  std::lock_guard lock(buffersMutex_);
+  // A queued tone has not played out; the rest begins after it.
+  std::int64_t left = queue_.Size() > 0 ? rest : rest - silentSamples_;
+  if (left <= 0) {
+    closing_ = true;
+    return std::chrono::nanoseconds::zero();
+  }
+  left = std::max<std::int64_t>(left, BufferSamples);
+  return std::chrono::nanoseconds(left * 1'000'000'000 / Synthesiser::SampleRate);
+}
+
+void SdlSpeaker::PlaySilently() {
+  while (std::optional<QueuedTone> tone = queue_.TryTake()) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(tone->ticks / ticks::PerSecond));
+    if (queue_.WaitClosedUntil(end)) return;
+    queue_.Finish();
+  }
+}
+
+void SdlSpeaker::Tone(double frequency, double ticks) {
+  queue_.Push({frequency, ticks});
+  std::lock_guard lock(deviceMutex_);
+  if (device_ == 0) deviceWanted_.notify_one();
+}
 
 void SdlSpeaker::Drain() {
   queue_.WaitUntilEmpty();
-  // The last samples are in the buffer being filled now. Two buffers more
-  // and the device has taken that one and played on past it. A device that
-  // stops taking buffers is not waited for long.
+  // The last samples went out in the buffer that ended the tone; a few
+  // buffers more and the device has played on past it. A device that stops
+  // taking buffers is not waited for long; a closed one has played out.
   std::unique_lock lock(buffersMutex_);
-  std::uint64_t played = buffersFilled_ + TailBuffers;
-  bufferFilled_.wait_for(lock, std::chrono::seconds(1), [&] { return buffersFilled_ >= played; });
+  bufferFilled_.wait_for(lock, std::chrono::seconds(1),
+                         [&] { return silentSamples_ >= std::int64_t{TailBuffers} * BufferSamples; });
 }
 
 std::string SdlSpeaker::DriverName() const {
@@ -118,11 +190,18 @@ std::string SdlSpeaker::DriverName() const {
 void SdlSpeaker::FillBuffer(void* speaker, std::uint8_t* stream, int length) {
   auto& self = *static_cast<SdlSpeaker*>(speaker);
   std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
-  self.synthesiser_.Render(out);
-  if (self.settings_.watchBuffer) self.settings_.watchBuffer(out);
   {
     std::lock_guard lock(self.buffersMutex_);
-    ++self.buffersFilled_;
+    std::size_t sounding = 0;
+    if (self.closing_)
+      std::fill(out.begin(), out.end(), std::int16_t{0});
+    else
+      sounding = self.synthesiser_.Render(out);
+    if (sounding > 0)
+      self.silentSamples_ = std::int64_t(out.size() - sounding);
+    else
+      self.silentSamples_ += std::int64_t(out.size());
+    if (self.settings_.watchBuffer) self.settings_.watchBuffer(out);
   }
   self.bufferFilled_.notify_all();
 }

@@ -1,16 +1,19 @@
 #pragma once
-// Real sound through SDL's audio: the device runs from opening to exit and
-// its callback pulls samples from the synthesiser, which takes its tones
-// from the queue. Buffers are small so that a tone starts at once.
+// Real sound through SDL's audio: while the device is open its callback
+// pulls samples from the synthesiser, which takes its tones from the queue.
+// A buffer lasts 2.9 ms, so that a tone handed at any moment starts within
+// 5 ms (the callback comes once a buffer).
 //
 // The callback returns at once, with silence when no tone is queued, so the
 // device keeps time between tones (a recording of SDL's disk driver holds
 // the silence too) and nothing SDL does on its thread waits for a tone.
-// SDL 2's thread hands the device a buffer every 12 ms whether a tone plays
-// or not: pausing the device would not stop it (SDL then writes the silence
-// itself, as often), and a closed device keeps no time; so the callback is
-// as cheap as it can be on silence (bench/measure-sound sets its wake-ups
-// and CPU beside a bare SDL device's).
+// SDL 2's thread hands the device a buffer every 3 ms whether a tone plays
+// or not (pausing the device would not stop it), so once the device has
+// played nothing for DeviceRestAfter it is closed and SDL's thread ends; the
+// next tone opens it again, on the speaker's own thread, and starts late by
+// the open's time (bench/measure-sound sets the wake-ups beside a bare SDL
+// device's).
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "console/speaker.h"
 #include "sound/sdl_audio_library.h"
@@ -26,6 +30,12 @@
 
 namespace knoopspel {
 
+// How long the device plays silence after the last tone before it is
+// closed. Longer than the second between the answer field's clicks, which
+// keep it open and in time; short enough that the title, the menu and the
+// end prompt soon wait with nothing waking.
+inline constexpr std::chrono::milliseconds DeviceRestAfter{2000};
+
 struct SdlSpeakerSettings {
   // The SDL audio driver to use, or nullptr for the one SDL picks
   // (SDL_AUDIODRIVER, else the first that works).
@@ -33,11 +43,13 @@ struct SdlSpeakerSettings {
   // Called on SDL's audio thread with every buffer handed to the device;
   // for measurements.
   std::function<void(std::span<const std::int16_t>)> watchBuffer;
+  // Silence after which the device closes; shorter in tests.
+  std::chrono::milliseconds restAfter = DeviceRestAfter;
 };
 
 class SdlSpeaker : public Speaker {
  public:
-  static constexpr int BufferSamples = 512;  // 11.6 ms
+  static constexpr int BufferSamples = 128;  // 2.9 ms
   // Buffers after the one with the last tone's end before Drain returns:
   // by then that buffer has left the device.
   static constexpr int TailBuffers = 3;
@@ -52,7 +64,8 @@ class SdlSpeaker : public Speaker {
   // program that ends while an open never returns: puts it back now.
   static void RestoreStderr();
 
-  // Closes the device at once; tones still queued are dropped.
+  // Closes the device at once; tones still queued are dropped. A reopening
+  // of the device that never returns holds it up.
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -66,6 +79,16 @@ class SdlSpeaker : public Speaker {
  private:
   SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings);
   bool Start();
+  // Opens and starts a device; 0 when none opens.
+  std::uint32_t OpenDevice();
+  // The speaker's own thread: closes the device after the rest, opens it
+  // again for the next tone.
+  void KeepDevice();
+  // How long until the device may close; zero when it may close now, and
+  // from then on the callback takes no tone.
+  std::chrono::nanoseconds RestLeft();
+  // With no device: the queued tones pass in their time, unheard.
+  void PlaySilently();
   static void FillBuffer(void* speaker, std::uint8_t* stream, int length);
 
   const SdlAudioLibrary& sdl_;
@@ -74,11 +97,17 @@ class SdlSpeaker : public Speaker {
   ToneQueue queue_;
   Synthesiser synthesiser_{queue_};
   bool audioStarted_ = false;
-  std::uint32_t device_ = 0;
 
-  std::mutex buffersMutex_;
+  std::mutex deviceMutex_;
+  std::condition_variable deviceWanted_;
+  std::uint32_t device_ = 0;  // 0 while closed
+  bool stopping_ = false;
+  std::thread keeper_;
+
+  std::mutex buffersMutex_;  // held through each callback
   std::condition_variable bufferFilled_;
-  std::uint64_t buffersFilled_ = 0;
+  std::int64_t silentSamples_ = 0;  // handed to the device since the last sound
+  bool closing_ = false;            // the callback takes no more tones
 };
 
 }  // namespace knoopspel

@@ -36,6 +36,19 @@ bool MapsSdl(pid_t pid) {
   return false;
 }
 
+// Whether SDL's audio thread (SDL names it "SDLAudioP" and the device's
+// number) runs in the process: it does while the sound device is open.
+bool RunsSdlAudio(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.starts_with("SDLAudioP")) return true;
+  }
+  return false;
+}
+
 // A named pipe that nobody reads: SDL's disk driver, told to write into it,
 // waits in its open for ever, like a sound server that stopped answering.
 class UnreadFifo {
@@ -91,6 +104,16 @@ TEST(SoundDevice, SdlIsLoadedOnlyForSound) {
   sounding.Send("x");
   SETTLE(sounding);
   EXPECT_TRUE(MapsSdl(sounding.Pid())) << "the sound device was opened without SDL";
+  // At the menu the device closes once it has rested, and the next beep
+  // opens it again: the recording, begun afresh at that open, holds it. The
+  // rest is 2 s of the device's own samples, which a busy machine plays
+  // slower than the wall clock runs.
+  ASSERT_TRUE(sounding.WaitUntil([&] { return !RunsSdlAudio(sounding.Pid()); }, 4 * Patience))
+      << "the sound device stayed open at the menu";
+  sounding.Send("x");
+  ASSERT_TRUE(sounding.WaitUntil([&] { return RunsSdlAudio(sounding.Pid()); }, Patience))
+      << "the beep did not open the sound device again";
+  SETTLE(sounding);
   sounding.Send("9");
   const std::optional<int> status = sounding.WaitForExit(Patience);
   ASSERT_TRUE(status.has_value()) << sounding.ScreenText();

@@ -70,6 +70,18 @@ bool Eventually(Condition done, Clock::duration limit = 2s) {
   return true;
 }
 
+// SDL's audio threads in this process: SDL names each "SDLAudioP" and the
+// device's number, starts it when a device opens and ends it when it closes.
+int SdlAudioThreads() {
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.starts_with("SDLAudioP")) ++threads;
+  }
+  return threads;
+}
+
 TEST(SdlAudioLibrary, LoadsTheSystemsSdlWithEveryFunctionTheSpeakerCalls) {
   const SdlAudioLibrary* sdl = SdlAudioLibrary::System();
   ASSERT_NE(sdl, nullptr) << SdlAudioLibrary::SystemName << " is missing";
@@ -156,6 +168,7 @@ TEST_F(SdlSpeakerTest, KeepsTimeThroughTheSilenceBetweenTones) {
     ASSERT_TRUE(
         Eventually([&] { return taken >= first + Synthesiser::SampleRate && Clock::now() >= firstAt + 1s; }, 10s))
         << "the device took " << taken - first << " samples after the first click";
+    EXPECT_EQ(SdlAudioThreads(), 1) << "the device closed between clicks a second apart";
     speaker->Tone(250, 0.2);
     between = taken - first;
     speaker->Drain();
@@ -222,6 +235,35 @@ TEST_F(SdlSpeakerTest, HandsTheDeviceSilenceWithNothingQueuedAndClosesAtOnce) {
   Clock::time_point start = Clock::now();
   speaker.reset();
   EXPECT_LT(Clock::now() - start, 500ms);
+}
+
+// After a rest with nothing to play the device closes and SDL's thread ends,
+// but only once the last tone has played out (this one is longer than the
+// rest) and the rest after it; the next tone opens the device again and is
+// heard whole (the disk driver starts its file afresh at each open).
+TEST_F(SdlSpeakerTest, ClosesTheDeviceAfterARestAndOpensItAgainForTheNextTone) {
+  SdlSpeakerSettings settings = Driver("disk");
+  settings.restAfter = 300ms;
+  const auto samples = [](double ticks) { return std::llround(ticks / ticks::PerSecond * Synthesiser::SampleRate); };
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), settings);
+  ASSERT_NE(speaker, nullptr);
+  // The thread names itself once it runs.
+  ASSERT_TRUE(Eventually([] { return SdlAudioThreads() == 1; }));
+  speaker->Tone(400, 10);  // 0.55 s
+  ASSERT_TRUE(Eventually([] { return SdlAudioThreads() == 0; }, 10s)) << "the device stayed open";
+  std::vector<std::int16_t> recording = ReadRecording(file_.Path());
+  Sound first = FindSound(recording);
+  EXPECT_NEAR(first.frequency, 400, 2);
+  EXPECT_EQ(first.end - first.start, samples(10));
+  EXPECT_GE(std::int64_t(recording.size() - first.end), std::int64_t{300} * Synthesiser::SampleRate / 1000);
+
+  speaker->Tone(600, 2);
+  speaker->Drain();
+  EXPECT_EQ(SdlAudioThreads(), 1);
+  speaker.reset();
+  Sound second = FindSound(ReadRecording(file_.Path()));
+  EXPECT_NEAR(second.frequency, 600, 3);
+  EXPECT_EQ(second.end - second.start, samples(2));
 }
 
 TEST(OpenSpeaker, FallsBackToSdlsDummyDriverWhenNoDeviceOpens) {
