@@ -42,6 +42,16 @@ std::vector<int> NextShuffle(const std::vector<int>& previous, int round, int re
   return order;
 }
 
+// The page's build does without the C library's formatting.
+void AppendNumber(std::string& text, long long number) {
+  if (number < 0) {
+    text += '-';
+    number = -number;
+  }
+  if (number >= 10) AppendNumber(text, number / 10);
+  text += static_cast<char>('0' + number % 10);
+}
+
 }  // namespace
 
 std::vector<int> DailyCombos(CalendarDate date, int comboCount, int pairsPerDay) {
@@ -63,9 +73,20 @@ std::string ShareLine(CalendarDate date, int pairs, long long seconds, int revea
   static constexpr std::array<const char*, 12> Months = {"januari", "februari", "maart",     "april",
                                                          "mei",     "juni",     "juli",      "augustus",
                                                          "september", "oktober", "november", "december"};
-  return "KNOOPSPEL " + std::to_string(date.day) + " " + Months.at(date.month - 1) + " " + std::to_string(date.year) +
-         " \u2014 " + std::to_string(pairs) + " woorden in " + std::to_string(seconds) + " seconden, " +
-         std::to_string(reveals) + " \u00d7 F1";
+  std::string line = "KNOOPSPEL ";
+  AppendNumber(line, date.day);
+  line += ' ';
+  line += Months.at(date.month - 1);
+  line += ' ';
+  AppendNumber(line, date.year);
+  line += " \u2014 ";
+  AppendNumber(line, pairs);
+  line += " woorden in ";
+  AppendNumber(line, seconds);
+  line += " seconden, ";
+  AppendNumber(line, reveals);
+  line += " \u00d7 F1";
+  return line;
 }
 
 }  // namespace knoopspel

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "game/game_flow.h"
 #include "shell/main_flow.h"
 #include "web/web_console.h"
 #include "words/word_table.h"
 
 extern "C" int knoopspel_options();
+extern "C" int knoopspel_today();
+extern "C" void knoopspel_share_line(const char* line);
 
 // The word table for the page's tests, made when a test asks: one
 // combination a line, its three parts separated by tabs.
@@ -34,8 +37,13 @@ int main() {
   using namespace knoopspel;
   const int options = knoopspel_options();
   WebConsole console(WebOptions{(options & 1) != 0, (options & 2) != 0});
+  const DailyPuzzle daily{[] {
+                            const int today = knoopspel_today();
+                            return CalendarDate{today / 10000, today / 100 % 100, today % 100};
+                          },
+                          [](const std::string& line) { knoopspel_share_line(line.c_str()); }};
   for (;;) {
-    RunProgram(console);
+    RunProgram(console, (options & 4) != 0 ? &daily : nullptr);
     console.AwaitRestart();
   }
 }
