@@ -53,12 +53,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: floor_window TITLE.RGBA (as floor_data writes it)\n");
     return 2;
   }
-  // As the game does: the window's own surface, no OpenGL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor_window: %s\n", SDL_GetError());
     return 1;
   }
+  // As the game does on X11: the window's own surface, no OpenGL. SDL 2 has
+  // no such surface on Wayland: there SDL's own texture behind it.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("KNOOPSPEL floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         Width * Scale, Height * Scale, 0);
   SDL_Surface* screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;

@@ -1,13 +1,14 @@
 // Sound measurements, run by bench/measure-sound:
 //   latency  - from Tone to the first sample of the tone leaving the
 //              synthesiser, through the speaker itself: over many tones
-//              while the device runs, for tones that wake an idle one, and
-//              for the clock's click each second
-//   wakeups  - how often the device's thread wakes on silence, before and
-//              after the device goes idle, and with the clock's click each
-//              second (the answer field)
+//              with short rests, after a silence, and for the clock's click
+//              each second
+//   wakeups  - how often the device's thread wakes on silence and with the
+//              clock's click each second (the answer field), beside the
+//              floor: a bare SDL device whose callback writes silence
 //   cpu      - CPU time of SDL's audio thread while the game clock clicks
-//              (a 250 Hz click of 0.2 ticks every second for 10 s)
+//              (a 250 Hz click of 0.2 ticks every second for 10 s), beside
+//              the floor's over the same 10 s
 //   render   - the synthesiser's cost per buffer, measured flat out
 //   disk     - a beep through SDL's disk driver: file size, lead-in, length
 //              and frequency of what was written
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -113,13 +115,13 @@ int MeasureLatency(const char* driver) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     running.push_back(probe.Click(*speaker));
   }
-  PrintSpread("device running:", running);
-  std::vector<double> woken;
-  for (int i = 0; i < 5; ++i) {
-    while (!speaker->Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    woken.push_back(probe.Click(*speaker));
+  PrintSpread("rests of 2-20 ms:", running);
+  std::vector<double> afterSilence;
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + 7 * i));
+    afterSilence.push_back(probe.Click(*speaker));
   }
-  PrintSpread("device idle (goal <= 25 ms):", woken);
+  PrintSpread("after 0.1-0.23 s of silence:", afterSilence);
   std::vector<double> clicks;
   Clock::time_point start = Clock::now();
   for (int second = 1; second <= 10; ++second) {
@@ -127,8 +129,45 @@ int MeasureLatency(const char* driver) {
     clicks.push_back(probe.Click(*speaker));
   }
   PrintSpread("a click each second:", clicks);
+  const double buffer = 1000.0 * SdlSpeaker::BufferSamples / Synthesiser::SampleRate;
+  std::printf("  goal: half a buffer (%.1f ms) on average, a buffer (%.1f ms) at most\n", buffer / 2, buffer);
   return 0;
 }
+
+// The floor: a bare SDL device of the same format and buffer, whose
+// callback writes silence; SDL's thread wakes as often for it as for any
+// device that runs.
+class FloorDevice {
+ public:
+  explicit FloorDevice(const SdlAudioLibrary& sdl, const char* driver) : sdl_(sdl) {
+    sdl_.SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    started_ = sdl_.InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!started_) return;
+    SDL_AudioSpec wanted{};
+    wanted.freq = Synthesiser::SampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = SdlSpeaker::BufferSamples;
+    wanted.callback = [](void*, std::uint8_t* stream, int length) {
+      std::memset(stream, 0, static_cast<std::size_t>(length));
+    };
+    device_ = sdl_.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device_ != 0) sdl_.PauseAudioDevice(device_, 0);
+  }
+  ~FloorDevice() {
+    if (device_ != 0) sdl_.CloseAudioDevice(device_);
+    if (started_) sdl_.QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.ResetHint(SDL_HINT_AUDIODRIVER);
+  }
+  FloorDevice(const FloorDevice&) = delete;
+  FloorDevice& operator=(const FloorDevice&) = delete;
+  bool Open() const { return device_ != 0; }
+
+ private:
+  const SdlAudioLibrary& sdl_;
+  bool started_ = false;
+  std::uint32_t device_ = 0;
+};
 
 std::vector<pid_t> Threads() {
   std::vector<pid_t> threads;
@@ -170,33 +209,79 @@ long ContextSwitches(const std::vector<pid_t>& threads) {
   return switches;
 }
 
+// Wake-ups a second of `threads` over `seconds`, calling `each` at the
+// start of every second.
+double WakeupsOver(const std::vector<pid_t>& threads, int seconds, const std::function<void()>& each) {
+  long start = ContextSwitches(threads);
+  Clock::time_point begin = Clock::now();
+  for (int second = 0; second < seconds; ++second) {
+    if (each) each();
+    std::this_thread::sleep_until(begin + std::chrono::seconds(second + 1));
+  }
+  return double(ContextSwitches(threads) - start) / double(seconds);
+}
+
+// CPU seconds of `threads` over `seconds`, calling `each` as above.
+double CpuOver(const std::vector<pid_t>& threads, int seconds, const std::function<void()>& each) {
+  auto cpu = [&] {
+    double sum = 0;
+    for (pid_t thread : threads) sum += ThreadCpuSeconds(thread);
+    return sum;
+  };
+  double before = cpu();
+  Clock::time_point begin = Clock::now();
+  for (int second = 0; second < seconds; ++second) {
+    if (each) each();
+    std::this_thread::sleep_until(begin + std::chrono::seconds(second + 1));
+  }
+  return cpu() - before;
+}
+
+// The floor's wake-ups a second and CPU seconds over `seconds` of silence.
+struct FloorFigures {
+  double wakeups = -1, cpu = -1;
+  std::size_t threads = 0;
+};
+FloorFigures MeasureFloor(const SdlAudioLibrary& sdl, const char* driver, int seconds) {
+  std::vector<pid_t> before = Threads();
+  FloorDevice floor(sdl, driver);
+  FloorFigures figures;
+  if (!floor.Open()) return figures;
+  std::vector<pid_t> added = AddedSince(before);
+  figures.threads = added.size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the start
+  figures.wakeups = WakeupsOver(added, seconds, {});
+  figures.cpu = CpuOver(added, seconds, {});
+  return figures;
+}
+
 // Wake-ups of the threads that opening the device adds: in the first 2 s
-// after the open, over 5 s of silence once the device has gone idle, and
-// over 5 s of the answer field, where the game clock clicks each second.
+// after the open, over 5 s of silence after a tone, and over 5 s of the
+// answer field, where the game clock clicks each second; beside a bare
+// device's over 5 s.
 int MeasureWakeups(const char* driver) {
   const SdlAudioLibrary* sdl = Sdl();
   if (!sdl) return 1;
-  std::vector<pid_t> before = Threads();
-  FirstSoundProbe probe;
-  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, probe.Settings(driver));
-  if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
-  std::vector<pid_t> added = AddedSince(before);
-  auto over = [&](std::chrono::seconds span, bool clicking) {
-    long start = ContextSwitches(added);
-    Clock::time_point begin = Clock::now();
-    for (int second = 0; second < span.count(); ++second) {
-      if (clicking) speaker->Tone(250, 0.2);
-      std::this_thread::sleep_until(begin + std::chrono::seconds(second + 1));
-    }
-    return double(ContextSwitches(added) - start) / double(span.count());
-  };
-  std::printf("wake-ups of the device's %zu thread(s) (%s driver), per second:\n", added.size(), driver);
-  double first = over(std::chrono::seconds(2), false);
-  while (!speaker->Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  double idle = over(std::chrono::seconds(5), false);
-  double clicking = over(std::chrono::seconds(5), true);
-  std::printf("  first 2 s after opening %.1f/s; silent 5 s once idle %.1f/s (goal 0); a click each second %.1f/s\n",
-              first, idle, clicking);
+  std::vector<double> figures;
+  std::size_t threads = 0;
+  {
+    std::vector<pid_t> before = Threads();
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, SdlSpeakerSettings{driver, {}});
+    if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
+    std::vector<pid_t> added = AddedSince(before);
+    threads = added.size();
+    figures.push_back(WakeupsOver(added, 2, {}));
+    speaker->Tone(250, 0.2);
+    speaker->Drain();
+    figures.push_back(WakeupsOver(added, 5, {}));
+    figures.push_back(WakeupsOver(added, 5, [&] { speaker->Tone(250, 0.2); }));
+  }
+  FloorFigures floor = MeasureFloor(*sdl, driver, 5);
+  std::printf("wake-ups of the device's %zu thread(s) (%s driver), per second:\n", threads, driver);
+  std::printf("  first 2 s after opening %.1f/s; silent 5 s after a tone %.1f/s; a click each second %.1f/s\n",
+              figures[0], figures[1], figures[2]);
+  std::printf("  floor, a bare SDL device writing silence (%zu thread(s)), 5 s: %.1f/s; ratio %.2f\n", floor.threads,
+              floor.wakeups, figures[2] / floor.wakeups);
   return 0;
 }
 
@@ -204,25 +289,20 @@ int MeasureCpu(const char* driver) {
   // SDL's audio thread is the one thread that opening the speaker adds.
   const SdlAudioLibrary* sdl = Sdl();
   if (!sdl) return 1;
-  std::vector<pid_t> before = Threads();
-  SdlSpeakerSettings settings;
-  settings.driver = driver;
-  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, settings);
-  if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
-  std::vector<pid_t> added = AddedSince(before);
-  if (added.size() != 1) return std::fprintf(stderr, "%zu new threads, not one\n", added.size()), 1;
-  pid_t audio = added.front();
-  double cpuBefore = ThreadCpuSeconds(audio);
-  Clock::time_point start = Clock::now();
-  for (int second = 0; second < 10; ++second) {
-    speaker->Tone(250, 0.2);
-    std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
+  double cpu = 0;
+  {
+    std::vector<pid_t> before = Threads();
+    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(*sdl, SdlSpeakerSettings{driver, {}});
+    if (!speaker) return std::fprintf(stderr, "no %s device\n", driver), 1;
+    std::vector<pid_t> added = AddedSince(before);
+    if (added.size() != 1) return std::fprintf(stderr, "%zu new threads, not one\n", added.size()), 1;
+    cpu = CpuOver(added, 10, [&] { speaker->Tone(250, 0.2); });
+    speaker->Drain();
   }
-  double cpu = ThreadCpuSeconds(audio) - cpuBefore;
-  double wall = Milliseconds(Clock::now() - start) / 1000;
-  speaker->Drain();
-  std::printf("cpu of SDL's audio thread (%s driver), a 250 Hz click of 0.2 ticks each second:\n", driver);
-  std::printf("  %.1f ms in %.1f s = %.3f %% of one core\n", cpu * 1000, wall, 100 * cpu / wall);
+  FloorFigures floor = MeasureFloor(*sdl, driver, 10);
+  std::printf("cpu of SDL's audio thread (%s driver), a 250 Hz click of 0.2 ticks each second, 10 s:\n", driver);
+  std::printf("  %.1f ms = %.3f %% of one core; floor (a bare device writing silence) %.1f ms = %.3f %%; ratio %.2f\n",
+              cpu * 1000, 100 * cpu / 10, floor.cpu * 1000, 100 * floor.cpu / 10, cpu / floor.cpu);
   return 0;
 }
 

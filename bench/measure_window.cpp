@@ -8,12 +8,15 @@
 // through the console font. Beside the floor, in the same run: a bare SDL2
 // window with one blit of the same title and one rectangle per change
 // (bench/floor_window.cpp), for the first frame and the idle answer field.
-//   measure_window BINARY FLOOR_WINDOW TITLE.RGBA
+// Given the window tests' weston module, the first frame on native Wayland
+// too, in weston's headless compositor, beside the same floor there.
+//   measure_window BINARY FLOOR_WINDOW TITLE.RGBA [WESTON_CONTROL.so]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -102,10 +106,17 @@ struct Command {
   std::string windowTitle;
 };
 
+// Where a program shows its window: an X display (":N"), or a Wayland
+// compositor's socket in its runtime folder.
+struct Desktop {
+  std::string display, waylandSocket, runtimeFolder;
+};
+
 // The program under measurement, its output thrown away.
 class Program {
  public:
-  Program(const Command& command, const std::string& display) : startedAt_(Clock::now()) {
+  Program(const Command& command, const std::string& display) : Program(command, Desktop{display, "", ""}) {}
+  Program(const Command& command, const Desktop& desktop) : startedAt_(Clock::now()) {
     std::vector<std::string> words = {command.binary};
     words.insert(words.end(), command.arguments.begin(), command.arguments.end());
     std::vector<char*> argv;
@@ -114,7 +125,14 @@ class Program {
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
+      // One display server each: the X server, or the compositor.
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      if (!desktop.display.empty()) setenv("DISPLAY", desktop.display.c_str(), 1);
+      if (!desktop.waylandSocket.empty()) {
+        setenv("WAYLAND_DISPLAY", desktop.waylandSocket.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", desktop.runtimeFolder.c_str(), 1);
+      }
       const int null = open("/dev/null", O_RDWR);
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
@@ -527,17 +545,140 @@ void Measure(const Command& game, const Command& floor) {
   if (status != 0) GiveUp("9 in the menu ended the program with status " + std::to_string(status));
 }
 
+// Weston of our own: headless, pixman, on a socket in a runtime folder of
+// its own, with the window tests' module, which notes the repaint that
+// first shows a window.
+class Weston {
+ public:
+  Weston(const std::string& module, int scale) {
+    char folder[] = "/tmp/knoopspel-bench-weston-XXXXXX";
+    if (mkdtemp(folder) == nullptr) GiveUp("no runtime folder for weston");
+    desktop_ = Desktop{"", "knoopspel-bench-" + std::to_string(getpid()), folder};
+    control_ = desktop_.runtimeFolder + "/control";
+    if (mkfifo(control_.c_str(), 0600) != 0) GiveUp("no fifo for weston's module");
+    const std::string ini = desktop_.runtimeFolder + "/weston.ini";
+    std::ofstream(ini) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("XDG_RUNTIME_DIR", desktop_.runtimeFolder.c_str(), 1);
+      setenv("KNOOPSPEL_WESTON_CONTROL", control_.c_str(), 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      const std::string socket = "--socket=" + desktop_.waylandSocket, config = "--config=" + ini;
+      const std::string modules = "--modules=" + module, scaled = "--scale=" + std::to_string(scale);
+      execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--width=1600", "--height=1000",
+             scaled.c_str(), socket.c_str(), config.c_str(), modules.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!WaitFor([&] { return std::filesystem::exists(desktop_.runtimeFolder + "/" + desktop_.waylandSocket); }))
+      GiveUp("weston did not start (scripts/setup test installs weston)");
+  }
+  ~Weston() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    std::filesystem::remove_all(desktop_.runtimeFolder);
+  }
+  Weston(const Weston&) = delete;
+  Weston& operator=(const Weston&) = delete;
+  const Desktop& Where() const { return desktop_; }
+  void Tell(const std::string& line) { std::ofstream(control_) << line << '\n'; }
+  // A key (linux/input-event-codes.h) pressed and released in the newest
+  // window, through the compositor's own input.
+  void Press(int code) { Tell("press " + std::to_string(code) + "\nrelease " + std::to_string(code)); }
+  // The steady clock's seconds of the first repaint since Watch() that
+  // showed a window; negative while there was none.
+  void Watch() { Tell("watch"); }
+  double FirstFrameAt() {
+    const std::string path = desktop_.runtimeFolder + "/first";
+    std::filesystem::remove(path);
+    Tell("first " + path);
+    if (!WaitFor([&] { return std::filesystem::exists(path); }, 2s, 1ms)) GiveUp("weston's module does not answer");
+    double at = -1;
+    std::ifstream(path) >> at;
+    return at;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  Desktop desktop_;
+  std::string control_;
+};
+
+// Starts `command` in weston and waits for the repaint that first shows its
+// window. Milliseconds from the start.
+double WaylandFirstFrame(Weston& weston, const Command& command) {
+  weston.Watch();
+  weston.FirstFrameAt();  // the module has taken "watch" before the start
+  Program program(command, weston.Where());
+  const double started = std::chrono::duration<double>(program.StartedAt().time_since_epoch()).count();
+  double at = -1;
+  if (!WaitFor([&] { return (at = weston.FirstFrameAt()) >= 0; }, Patience, 2ms))
+    GiveUp("no window of " + command.binary + " in weston within 10 s");
+  return (at - started) * 1000;
+}
+
+// The game's answer field and the floor's, idle side by side in weston at
+// `scale`: the renderer's whole frame per change against SDL's own texture
+// behind the floor's window surface, which does the same.
+void WaylandIdleAnswerField(const Command& game, const Command& floor, const std::string& module, int scale) {
+  Weston weston(module, scale);
+  WaylandFirstFrame(weston, game);  // started and ended: the libraries are in the page cache
+  weston.Watch();
+  weston.FirstFrameAt();
+  Program program(game, weston.Where());
+  if (!WaitFor([&] { return weston.FirstFrameAt() >= 0; })) GiveUp("the game showed no window in weston");
+  // No read-back here: the title, the menu and the field each have their
+  // time before the next key.
+  std::this_thread::sleep_for(500ms);
+  weston.Press(57);  // space: the menu
+  std::this_thread::sleep_for(500ms);
+  weston.Press(2);  // 1: a game, its answer field
+  std::this_thread::sleep_for(1s);
+  weston.Watch();
+  weston.FirstFrameAt();
+  Program floorField(floor, weston.Where());
+  if (!WaitFor([&] { return weston.FirstFrameAt() >= 0; })) GiveUp("the floor showed no window in weston");
+  std::this_thread::sleep_for(300ms);
+  weston.Press(57);  // the floor's answer field
+  std::this_thread::sleep_for(300ms);
+  const std::vector<Idle> idle = IdleFigures({&program, &floorField});
+  BesideHeading("floor");
+  Beside("on Wayland at scale " + std::to_string(scale) + ": idle CPU in the answer field, 5 s", "%.3f %%",
+         idle[0].cpuPercent, idle[1].cpuPercent, "<= 1.3");
+  Beside("  wake-ups a second", "%.1f", idle[0].wakeUpsPerSecond, idle[1].wakeUpsPerSecond);
+}
+
+void MeasureWayland(const Command& game, const Command& floor, const std::string& module) {
+  Weston weston(module, 1);
+  std::vector<double> firstFrames, floorFirstFrames;
+  for (int run = 0; run < StartRuns; ++run) {
+    firstFrames.push_back(WaylandFirstFrame(weston, game));
+    floorFirstFrames.push_back(WaylandFirstFrame(weston, floor));
+  }
+  BesideHeading("floor");
+  Beside("on Wayland: first frame, median of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).median,
+         SpreadOf(floorFirstFrames).median, "<= 1.05");
+  Beside("on Wayland: first frame, fastest of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).min,
+         SpreadOf(floorFirstFrames).min);
+  for (const int scale : {1, 2}) WaylandIdleAnswerField(game, floor, module, scale);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: measure_window BINARY FLOOR_WINDOW TITLE.RGBA\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: measure_window BINARY FLOOR_WINDOW TITLE.RGBA [WESTON_CONTROL.so]\n");
     return 2;
   }
   std::printf("The window on Xvfb (%s --window --silent)\n", argv[1]);
   std::printf("the floor: %s, a bare SDL2 window with one blit of the same title\n", argv[2]);
   try {
-    Measure(Command{argv[1], {"--window", "--silent"}, WindowTitle}, Command{argv[2], {argv[3]}, "KNOOPSPEL floor"});
+    const Command game{argv[1], {"--window", "--silent"}, WindowTitle}, floor{argv[2], {argv[3]}, "KNOOPSPEL floor"};
+    Measure(game, floor);
+    if (argc == 5) MeasureWayland(game, floor, argv[4]);
   } catch (const GaveUp& problem) {
     std::fprintf(stderr, "measure-window: %s\n", problem.what());
     return 1;

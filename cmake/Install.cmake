@@ -29,6 +29,12 @@ endforeach()
 add_custom_target(knoopspel_compressed ALL DEPENDS ${compressedFiles})
 
 install(TARGETS knoopspel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) also drops the compilers' names and
+# versions (.comment), as Debian's own packaging does.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/knoopspel\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 install(FILES ${compressed}/man/knoopspel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${compressed}/man/nl/knoopspel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/nl/man6)
 install(FILES ${packaging}/copyright ${compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -40,3 +46,7 @@ foreach(size 48 256)
   install(FILES ${KNOOPSPEL_ICON_DIR}/knoopspel-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME knoopspel.png)
 endforeach()
+# What lintian reports of the package and is so on purpose, each with its reason.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME knoopspel)
+endif()

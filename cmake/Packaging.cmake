@@ -28,7 +28,6 @@ screen as a PC's text mode does. The window and the sound use SDL 2,
 which is loaded only when they are wanted.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://knoopspel.nl/)
 # Depends: from the libraries the program links (dpkg-shlibdeps). SDL is
 # opened at run time, only for the window and the sound.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -8,7 +8,12 @@ const char* const UsageLine =
 const char* const NoFrontEndProblem = Translatable(
     "no terminal and no display: run it in a terminal, or on a desktop (DISPLAY or WAYLAND_DISPLAY) for its window");
 
-const char* const VersionText = Translatable("A Dutch word puzzle for an 80 x 25 text screen.\n");
+const char* const VersionText = Translatable(
+    "A Dutch word puzzle for an 80 x 25 text screen.\n"
+    "Copyright (C) 2026-2027 the KNOOPSPEL developers\n"
+    "Licence GPLv2+: GNU GPL version 2 or later <https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n");
 
 const char* const HelpText = Translatable(
     "KNOOPSPEL - find the word two compound words share.\n"

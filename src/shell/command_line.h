@@ -37,7 +37,8 @@ extern const char* const NoFrontEndProblem;
 
 extern const char* const UsageLine;
 extern const char* const HelpText;
-// The line under --version's "knoopspel 1.0.0".
+// The lines under --version's "knoopspel 1.0.0": what the program is,
+// its copyright and licence.
 extern const char* const VersionText;
 
 }  // namespace knoopspel

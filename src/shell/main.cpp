@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "knoopspel: %s; %s\n", Filled(Translate(command.problem.c_str()), command.argument).c_str(),
                    Translate(UsageLine));
       return 2;
-    case CommandLine::Action::Help: std::fputs(Translate(HelpText), stdout); return 0;
+    case CommandLine::Action::Help: std::fputs(Translate(HelpText), stdout); return FinishOutput();
     case CommandLine::Action::Version:
       std::printf("knoopspel %s\n%s", KNOOPSPEL_VERSION, Translate(VersionText));
-      return 0;
+      return FinishOutput();
     case CommandLine::Action::Play: break;
   }
 

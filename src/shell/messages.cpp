@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,17 @@ std::string Filled(const std::string& text, const std::string& detail) {
 
 void Report(const char* english, const std::string& detail) {
   std::fprintf(stderr, "knoopspel: %s\n", Filled(Translate(english), detail).c_str());
+}
+
+int FinishOutput() {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno != 0 ? errno : EIO;
+  if (flushed && std::ferror(stdout) == 0) return 0;
+  // Translated first, so that the system's words come in the catalogue's language too.
+  const char* problem = Translate("write error: %s");
+  std::fprintf(stderr, "knoopspel: %s\n", Filled(problem, std::strerror(error)).c_str());
+  return 1;
 }
 
 }  // namespace knoopspel

@@ -18,4 +18,9 @@ std::string Filled(const std::string& text, const std::string& detail);
 // `detail`, as one line on stderr.
 void Report(const char* english, const std::string& detail = {});
 
+// Flushes standard output; when a write to it failed (a full disk, a closed
+// pipe), reports that as one line on stderr. Returns the program's status
+// from then on: 0, or 1 after a failed write.
+int FinishOutput();
+
 }  // namespace knoopspel

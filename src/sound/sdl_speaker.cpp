@@ -92,8 +92,7 @@ bool SdlSpeaker::Start() {
 }
 
 SdlSpeaker::~SdlSpeaker() {
-  // Closing the queue also wakes a callback waiting for a tone, so that
-  // SDL can stop its thread.
+  // Tones still queued are dropped, and a Push waiting for a place returns.
   queue_.Close();
   if (device_ != 0) sdl_.CloseAudioDevice(device_);
   if (audioStarted_) sdl_.QuitSubSystem(SDL_INIT_AUDIO);
@@ -104,11 +103,11 @@ void SdlSpeaker::Tone(double frequency, double ticks) { queue_.Push({frequency, 
 void SdlSpeaker::Drain() {
   queue_.WaitUntilEmpty();
   // The last samples are in the buffer being filled now. Two buffers more
-  // and the device has taken that one and played on past it; the thread
-  // goes idle no sooner.
+  // and the device has taken that one and played on past it. A device that
+  // stops taking buffers is not waited for long.
   std::unique_lock lock(buffersMutex_);
   std::uint64_t played = buffersFilled_ + TailBuffers;
-  bufferFilled_.wait_for(lock, std::chrono::seconds(1), [&] { return buffersFilled_ >= played || idle_; });
+  bufferFilled_.wait_for(lock, std::chrono::seconds(1), [&] { return buffersFilled_ >= played; });
 }
 
 std::string SdlSpeaker::DriverName() const {
@@ -116,31 +115,10 @@ std::string SdlSpeaker::DriverName() const {
   return name ? name : "";
 }
 
-bool SdlSpeaker::Idle() {
-  std::lock_guard lock(buffersMutex_);
-  return idle_;
-}
-
-void SdlSpeaker::SetIdle(bool idle) {
-  {
-    std::lock_guard lock(buffersMutex_);
-    idle_ = idle;
-  }
-  bufferFilled_.notify_all();
-}
-
 void SdlSpeaker::FillBuffer(void* speaker, std::uint8_t* stream, int length) {
   auto& self = *static_cast<SdlSpeaker*>(speaker);
-  if (self.silentSamples_ >= std::int64_t{TailBuffers} * BufferSamples) {
-    self.SetIdle(true);
-    self.queue_.WaitForTone();
-    self.SetIdle(false);
-    self.silentSamples_ = 0;
-  }
   std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
-  std::size_t sounded = self.synthesiser_.Render(out);
-  self.silentSamples_ =
-      sounded == 0 ? self.silentSamples_ + std::int64_t(out.size()) : std::int64_t(out.size() - sounded);
+  self.synthesiser_.Render(out);
   if (self.settings_.watchBuffer) self.settings_.watchBuffer(out);
   {
     std::lock_guard lock(self.buffersMutex_);

@@ -3,13 +3,14 @@
 // its callback pulls samples from the synthesiser, which takes its tones
 // from the queue. Buffers are small so that a tone starts at once.
 //
-// Idle: SDL's audio thread hands the device a buffer every 12 ms, silent or
-// not, and pausing the device does not stop it (SDL 2 then writes silence
-// of its own, as often). Once the last tone has played out, a few silent
-// buffers after it, the callback instead waits for the next tone, so the
-// thread sleeps until there is something to play (between the clock's
-// clicks, say); the tone then goes out at once, in the very buffer that
-// woke it. The device meanwhile runs dry after silence, so nothing clicks.
+// The callback returns at once, with silence when no tone is queued, so the
+// device keeps time between tones (a recording of SDL's disk driver holds
+// the silence too) and nothing SDL does on its thread waits for a tone.
+// SDL 2's thread hands the device a buffer every 12 ms whether a tone plays
+// or not: pausing the device would not stop it (SDL then writes the silence
+// itself, as often), and a closed device keeps no time; so the callback is
+// as cheap as it can be on silence (bench/measure-sound sets its wake-ups
+// and CPU beside a bare SDL device's).
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,8 +38,8 @@ struct SdlSpeakerSettings {
 class SdlSpeaker : public Speaker {
  public:
   static constexpr int BufferSamples = 512;  // 11.6 ms
-  // Silent buffers after the one with the last tone's end before the
-  // thread waits for the next tone: by then that buffer has left the device.
+  // Buffers after the one with the last tone's end before Drain returns:
+  // by then that buffer has left the device.
   static constexpr int TailBuffers = 3;
 
   // Opens and starts the audio device; nullptr when no device opens. The
@@ -61,18 +62,14 @@ class SdlSpeaker : public Speaker {
   void Drain() override;
 
   std::string DriverName() const;
-  // Whether the device's thread is waiting for a tone after a silence.
-  bool Idle();
 
  private:
   SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings);
   bool Start();
   static void FillBuffer(void* speaker, std::uint8_t* stream, int length);
-  void SetIdle(bool idle);
 
   const SdlAudioLibrary& sdl_;
   SdlSpeakerSettings settings_;
-  std::int64_t silentSamples_ = 0;  // since the last tone ended; audio thread only
 
   ToneQueue queue_;
   Synthesiser synthesiser_{queue_};
@@ -82,7 +79,6 @@ class SdlSpeaker : public Speaker {
   std::mutex buffersMutex_;
   std::condition_variable bufferFilled_;
   std::uint64_t buffersFilled_ = 0;
-  bool idle_ = false;
 };
 
 }  // namespace knoopspel

@@ -25,12 +25,6 @@ std::optional<QueuedTone> ToneQueue::WaitTake() {
   return tones_[handedOut_++];
 }
 
-bool ToneQueue::WaitForTone() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return closed_ || handedOut_ < tones_.size(); });
-  return !closed_;
-}
-
 std::optional<QueuedTone> ToneQueue::PeekNext() {
   std::lock_guard lock(mutex_);
   if (closed_ || handedOut_ == tones_.size()) return std::nullopt;

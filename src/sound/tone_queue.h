@@ -33,9 +33,6 @@ class ToneQueue {
   std::optional<QueuedTone> TryTake();
   // Waits for a tone to take; nullopt once the queue is closed.
   std::optional<QueuedTone> WaitTake();
-  // Waits until there is a tone to take, without taking it; false once the
-  // queue is closed.
-  bool WaitForTone();
   // The tone the next Take would hand out, left in place.
   std::optional<QueuedTone> PeekNext();
   void Finish();

@@ -397,7 +397,11 @@ DecoderTiming TimingFromEnvironment() {
   const std::string_view text = value;
   int milliseconds = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || milliseconds < 0) return timing;
+  const bool digits = !text.empty() && end == text.data() + text.size() &&
+                      (error == std::errc{} || error == std::errc::result_out_of_range);
+  if (!digits || text[0] == '-') return timing;
+  // A number too large for an int is longer than the longest delay too.
+  if (error != std::errc{} || milliseconds > LongestEscapeDelayMs) milliseconds = LongestEscapeDelayMs;
   timing.escapeDelay = milliseconds / 1000.0;
   // A started sequence is never given up on sooner than a lone ESC.
   timing.sequenceDelay = std::max(timing.sequenceDelay, timing.escapeDelay);

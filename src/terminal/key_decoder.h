@@ -57,8 +57,14 @@ struct DecoderTiming {
 // extended key with scan code keys::Unknown, as is NUL.
 DecodedKey DecodeKey(std::string_view bytes, double idle, const DecoderTiming& timing = {});
 
+// The longest ESC delay ESCDELAY can ask for: a second, ncurses' own default
+// and about the most its users expect; a longer one would keep a lone ESC
+// waiting for hours.
+inline constexpr int LongestEscapeDelayMs = 1000;
+
 // The ESC delay: ESCDELAY (whole milliseconds) from the environment when set
-// and valid, otherwise 25 ms. A started sequence is awaited at least as long.
+// and a number, at most LongestEscapeDelayMs; otherwise (empty, negative,
+// anything but digits) 25 ms. A started sequence is awaited at least as long.
 DecoderTiming TimingFromEnvironment();
 
 // Pending bytes with the time they were read; hands out the keys they make.

@@ -1,5 +1,6 @@
 // The page on phones and tablets, and the screen's fit in every tab: the
-// key strip, the phone's own keyboard, taps on the screen, the canvas drawn
+// key strip, the phone's own keyboard (on a desktop the same field holds the
+// keyboard's focus for screen readers), taps on the screen, the canvas drawn
 // in device pixels, no browser gestures in the way, and the manifest and
 // worker that let the game be installed and start offline. Every key goes
 // to the game through KnoopspelPage.pressKey, as the desktop keyboard's do.
@@ -26,7 +27,9 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pointerdown', touch.onPointerDown, true);
       window.addEventListener('pointerup', touch.onPointerUp, true);
       window.addEventListener('resize', touch.fit);
+      touch.typing = document.getElementById('typing');
       if (touch.isTouch) touch.setUpTouch();
+      else touch.setUpDesktop();
       touch.offerApp();
     },
 
@@ -36,7 +39,6 @@ mergeInto(LibraryManager.library, {
       KnoopspelPage.notice.textContent = 'Druk op een toets of tik om opnieuw te beginnen';
       touch.strip = document.getElementById('strip');
       touch.strip.hidden = false;
-      touch.typing = document.getElementById('typing');
       var prevent = function(event) {
         event.preventDefault();
       };
@@ -74,6 +76,35 @@ mergeInto(LibraryManager.library, {
         window.visualViewport.addEventListener('resize', touch.fit);
         window.visualViewport.addEventListener('scroll', touch.fit);
       }
+    },
+
+    // On a desktop the keyboard's focus rests on the same field, out of
+    // sight: screen readers pass the keys of a text field on to the page.
+    // A click on the screen leaves it there; nothing is typed in it.
+    setUpDesktop: function() {
+      var typing = TouchPage.typing;
+      typing.tabIndex = 0;
+      KnoopspelPage.canvas.addEventListener('mousedown', function(event) {
+        event.preventDefault();
+        TouchPage.focusKeys();
+      });
+      typing.addEventListener('input', TouchPage.showNoCaret);
+      typing.addEventListener('focus', TouchPage.showNoCaret);
+    },
+
+    // A focused empty field blinks its caret twice a second, and the browser
+    // paints each blink, idle or not; an invisible character held selected
+    // shows none.
+    showNoCaret: function() {
+      var typing = TouchPage.typing;
+      typing.value = '\u200b';
+      typing.select();
+    },
+
+    // Where the keys go from the start: the field on a desktop; a phone's
+    // keyboard opens only when the player asks for it.
+    focusKeys: function() {
+      if (!TouchPage.isTouch) TouchPage.typing.focus({ preventScroll: true });
     },
 
     // The web app's manifest and the worker that keeps the files for

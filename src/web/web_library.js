@@ -118,7 +118,7 @@ mergeInto(LibraryManager.library, {
     firstDrawn: function() {
       var page = KnoopspelPage;
       if (TouchPage.fit()) page.test.drawnAt = performance.now();
-      page.canvas.focus();
+      TouchPage.focusKeys();
     },
 
     // While the page is hidden the game stands still, as a program does that
@@ -177,6 +177,7 @@ mergeInto(LibraryManager.library, {
                                                 alt ? 1 : 0);
       stackRestore(stack);
       if (code !== 0) {
+        KnoopspelReader.keyHanded(String(key));
         if (page.ended) page.restart();
         else page.wake();
       }
@@ -188,11 +189,20 @@ mergeInto(LibraryManager.library, {
       if (KnoopspelReader.takeKey(event)) return;  // the screen reader's own keys
       page.startAudio();
       if (event.isComposing) return;
-      var code = page.pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey);
+      var code = page.isSecondInsert(event) ? page.pressKey('Insert', false, false, false)
+                                            : page.pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey);
+      // Nothing is typed into the keyboard's field on a desktop.
+      if (code === 0 && !TouchPage.isTouch && Array.from(event.key).length === 1) event.preventDefault();
       // The browser keeps its own keys for reloading, full screen and its tools.
       var browsers = /^F(5|11|12)$/.test(event.code) || ((event.ctrlKey || event.metaKey) && !event.altKey &&
                      /^Key[RWTNLQ]$|^Digit|^Minus$|^Equal$/.test(event.code) && !event.shiftKey);
       if (code !== 0 && !browsers) event.preventDefault();
+    },
+
+    // Ctrl+V is a second Ins, as in old PC editors: screen readers keep Ins
+    // as their own modifier key.
+    isSecondInsert: function(event) {
+      return event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey && event.code === 'KeyV';
     },
 
     restart: function() {
@@ -404,6 +414,7 @@ mergeInto(LibraryManager.library, {
       if (wakeOnKey) {
         page.wakeUp = finish;
         page.test.waitingForKey = true;
+        KnoopspelReader.lookAtCursor();
       }
     });
   },

@@ -1,9 +1,14 @@
 #include "window/sdl_video.h"
 
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace knoopspel {
 
@@ -13,8 +18,7 @@ constexpr const char* LibraryName = "libSDL2-2.0.so.0";
 
 struct Loaded {
   SdlVideo functions;
-  std::string problem;
-  bool complete = false;
+  std::optional<WindowUnavailable> problem;
 };
 
 Loaded Load() {
@@ -24,20 +28,22 @@ Loaded Load() {
   void* library = dlopen(LibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    loaded.problem = std::string("cannot load ") + LibraryName + (reason ? std::string(": ") + reason : "") +
-                     " (install libsdl2-2.0-0)";
+    loaded.problem.emplace(WindowUnavailable(
+        "cannot open a window: SDL2's library libSDL2-2.0.so.0 is missing (install libsdl2-2.0-0): %s",
+        reason != nullptr ? reason : LibraryName));
     return loaded;
   }
   SdlVideo& f = loaded.functions;
-#define KNOOPSPEL_SDL_LOOK_UP(name)                                                    \
-  f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, "SDL_" #name));           \
-  if (f.name == nullptr) {                                                             \
-    loaded.problem = std::string(LibraryName) + " has no SDL_" #name " (SDL too old)"; \
-    return loaded;                                                                     \
+#define KNOOPSPEL_SDL_LOOK_UP(name)                                                                        \
+  f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, "SDL_" #name));                               \
+  if (f.name == nullptr) {                                                                                 \
+    loaded.problem.emplace(                                                                                \
+        WindowUnavailable("cannot open a window: SDL2's library is too old, it has no %s", "SDL_" #name)); \
+    return loaded;                                                                                         \
   }
   KNOOPSPEL_SDL_VIDEO_FUNCTIONS(KNOOPSPEL_SDL_LOOK_UP)
+  KNOOPSPEL_SDL_LOOK_UP(GetWindowWMInfo)
 #undef KNOOPSPEL_SDL_LOOK_UP
-  loaded.complete = true;
   return loaded;
 }
 
@@ -52,13 +58,10 @@ int OnLostConnection(void* /*display*/) {
 
 }  // namespace
 
-const SdlVideo* LoadSdlVideo(std::string& problem) {
+const SdlVideo& LoadSdlVideo() {
   static const Loaded loaded = Load();
-  if (!loaded.complete) {
-    problem = loaded.problem;
-    return nullptr;
-  }
-  return &loaded.functions;
+  if (loaded.problem) throw *loaded.problem;
+  return loaded.functions;
 }
 
 void OnDisplayGone(const SdlVideo& sdl, void (*gone)()) {
@@ -74,6 +77,70 @@ void OnDisplayGone(const SdlVideo& sdl, void (*gone)()) {
     setHandler(OnLostConnection);
   }
   dlclose(xlib);
+}
+
+namespace {
+
+// What SDL knows of the window system under `window`; `subsystem` 0 when
+// it will not say.
+SDL_SysWMinfo WindowSystemOf(const SdlVideo& sdl, SDL_Window* window) {
+  SDL_SysWMinfo info{};
+  SDL_VERSION(&info.version);
+  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE) info.subsystem = SDL_SYSWM_UNKNOWN;
+  return info;
+}
+
+// A function of a library SDL has loaded by now; never loads one.
+void* LoadedFunction(const char* library, const char* name) {
+  void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return nullptr;
+  void* function = dlsym(handle, name);
+  dlclose(handle);  // SDL keeps its own reference
+  return function;
+}
+
+}  // namespace
+
+bool WaylandConnectionLost(const SdlVideo& sdl, SDL_Window* window) {
+  const SDL_SysWMinfo info = WindowSystemOf(sdl, window);
+  if (info.subsystem != SDL_SYSWM_WAYLAND || info.info.wl.display == nullptr) return false;
+  using GetError = int (*)(wl_display*);
+  const auto getError = reinterpret_cast<GetError>(LoadedFunction("libwayland-client.so.0", "wl_display_get_error"));
+  return getError != nullptr && getError(info.info.wl.display) != 0;
+}
+
+int ScaleOfGdkScale(const char* value) {
+  if (value == nullptr) return 0;
+  char* end = nullptr;
+  const long scale = std::strtol(value, &end, 10);
+  return end != value && *end == '\0' && scale >= 1 && scale <= 8 ? static_cast<int>(scale) : 0;
+}
+
+int ScaleOfResources(const char* resources) {
+  if (resources == nullptr) return 0;
+  // Lines of "name:\tvalue"; the one named Xft.dpi, at a line's start.
+  for (const char* line = resources; *line != '\0';) {
+    if (std::strncmp(line, "Xft.dpi:", 8) == 0) {
+      char* end = nullptr;
+      const double dpi = std::strtod(line + 8, &end);
+      if (end == line + 8 || dpi <= 0) return 0;
+      return std::max(1, std::min(8, static_cast<int>(std::lround(dpi / 96))));
+    }
+    const char* next = std::strchr(line, '\n');
+    if (next == nullptr) break;
+    line = next + 1;
+  }
+  return 0;
+}
+
+int X11DesktopScale(const SdlVideo& sdl, SDL_Window* window) {
+  if (const int scale = ScaleOfGdkScale(std::getenv("GDK_SCALE"))) return scale;
+  const SDL_SysWMinfo info = WindowSystemOf(sdl, window);
+  if (info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) return 1;
+  using ResourceString = char* (*)(Display*);
+  const auto resources = reinterpret_cast<ResourceString>(LoadedFunction("libX11.so.6", "XResourceManagerString"));
+  if (resources == nullptr) return 1;
+  return std::max(1, ScaleOfResources(resources(info.info.x11.display)));
 }
 
 }  // namespace knoopspel

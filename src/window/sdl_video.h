@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "window/window_unavailable.h"
+
+struct SDL_SysWMinfo;
+
 namespace knoopspel {
 
 #define KNOOPSPEL_SDL_VIDEO_FUNCTIONS(X) \
@@ -16,11 +20,24 @@ namespace knoopspel {
   X(GetError)                            \
   X(GetCurrentVideoDriver)               \
   X(GetDisplayUsableBounds)              \
+  X(GetDesktopDisplayMode)               \
   X(CreateWindow)                        \
   X(DestroyWindow)                       \
   X(SetWindowMinimumSize)                \
   X(SetWindowFullscreen)                 \
   X(GetWindowFlags)                      \
+  X(GetWindowPixelFormat)                \
+  X(SetWindowSize)                       \
+  X(SetWindowPosition)                   \
+  X(ShowWindow)                          \
+  X(CreateRenderer)                      \
+  X(DestroyRenderer)                     \
+  X(GetRendererOutputSize)               \
+  X(CreateTexture)                       \
+  X(DestroyTexture)                      \
+  X(UpdateTexture)                       \
+  X(RenderCopy)                          \
+  X(RenderPresent)                       \
   X(SetWindowIcon)                       \
   X(CreateRGBSurfaceWithFormatFrom)      \
   X(FreeSurface)                         \
@@ -39,15 +56,30 @@ struct SdlVideo {
 #define KNOOPSPEL_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
   KNOOPSPEL_SDL_VIDEO_FUNCTIONS(KNOOPSPEL_SDL_MEMBER)
 #undef KNOOPSPEL_SDL_MEMBER
+  // Declared in SDL_syswm.h, which brings Xlib's macros along.
+  SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
 };
 
-// Loads the library once and finds every function; nullptr, with the reason
-// in `problem`, when the library or a function is missing. The library
-// stays loaded until the program ends.
-const SdlVideo* LoadSdlVideo(std::string& problem);
+// Loads the library once and finds every function; throws WindowUnavailable
+// when the library or a function is missing. The library stays loaded
+// until the program ends.
+const SdlVideo& LoadSdlVideo();
 
 // Once SDL's video runs on an X server: should the server go away, `gone`
 // is called instead of Xlib's words and end; it must end the program.
 void OnDisplayGone(const SdlVideo& sdl, void (*gone)());
+
+// On Wayland: whether the connection to the compositor has failed (SDL
+// then reports only a quit event).
+bool WaylandConnectionLost(const SdlVideo& sdl, SDL_Window* window);
+
+// The desktop's scale on an X server, a whole factor from 1: GDK_SCALE
+// where it is set, otherwise Xft.dpi in the server's resources over 96.
+int X11DesktopScale(const SdlVideo& sdl, SDL_Window* window);
+
+// The scale that GDK_SCALE's value or an Xft.dpi value asks for; 0 where
+// the value says nothing.
+int ScaleOfGdkScale(const char* value);
+int ScaleOfResources(const char* resources);
 
 }  // namespace knoopspel

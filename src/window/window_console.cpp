@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -21,11 +22,12 @@ namespace knoopspel {
 
 namespace {
 
-// The whole factor the window opens with: 2 where the screen has room.
-int OpeningScale(const SdlVideo& sdl, int imageHeight) {
-  SDL_Rect usable{};
-  if (sdl.GetDisplayUsableBounds(0, &usable) != 0) return 2;
-  return usable.w >= 2 * ImageWidth && usable.h >= 2 * imageHeight ? 2 : 1;
+bool Set(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+// 32-bit pixels of 8-bit colours, in any order.
+bool Packed8888(std::uint32_t format) {
+  return SDL_BYTESPERPIXEL(format) == 4 && SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
+         SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888;
 }
 
 // The first place in a non-decreasing map of window pixels to image pixels
@@ -51,6 +53,17 @@ void MakePages(const SDL_Surface& surface) {
 
 }  // namespace
 
+int OpeningFactor(int usableWidth, int usableHeight, int imageHeight, int desktopScale) {
+  int factor = 2 * std::max(desktopScale, 1);
+  while (factor > 1 && (usableWidth < factor * ImageWidth || usableHeight < factor * imageHeight)) --factor;
+  return factor;
+}
+
+const char* VideoDrivers(const char* sdlVideoDriver, const char* waylandDisplay) {
+  if (Set(sdlVideoDriver)) return nullptr;
+  return Set(waylandDisplay) ? "wayland,x11" : "x11";
+}
+
 ImagePlace PlaceImage(int width, int height, bool crtAspect) {
   int w, h;
   if (crtAspect) {
@@ -74,30 +87,62 @@ ImagePlace PlaceImage(int width, int height, bool crtAspect) {
 WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& openSpeaker)
     : monochrome_(options.forceMonochrome), crtAspect_(options.crtAspect), pixels_(ImagePixels, 0xFF000000),
       startedAt_(MonotonicSeconds()) {
-  std::string problem;
-  sdl_ = LoadSdlVideo(problem);
-  if (sdl_ == nullptr) throw WindowUnavailable("cannot open a window: %s", problem);
+  const char* const requestedDriver = std::getenv("SDL_VIDEODRIVER");
+  const char* const waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+  if (!Set(requestedDriver) && !Set(waylandDisplay) && !Set(std::getenv("DISPLAY")))
+    throw WindowUnavailable("cannot open a window: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  sdl_ = &LoadSdlVideo();
   const SdlVideo& sdl = *sdl_;
+  if (const char* drivers = VideoDrivers(requestedDriver, waylandDisplay)) sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  // The dock's icon: the class and app id name the desktop entry. Read by
+  // SDL from the environment only; a user's own setting stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", WindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", WindowClass, 0);
   // SDL would otherwise take over SIGINT and SIGTERM.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window's pixels go straight to the display (shared memory on X11),
-  // not through an OpenGL texture: a cell's change is a cell's work.
+  // The window's own surface is the display's pixels (shared memory on
+  // X11), never an OpenGL texture behind SDL's back: a cell's change is a
+  // cell's work. Where that surface is no good, the renderer's path is
+  // taken openly (OpenRenderer).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A desktop's compositor stays on while the game runs.
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   videoClosed_.emplace([this] { sdl_->QuitSubSystem(SDL_INIT_VIDEO); });
-  if (options.displayGone != nullptr) OnDisplayGone(sdl, options.displayGone);
+  const char* const driver = sdl.GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+  wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+  if (options.displayGone != nullptr) {
+    displayGone_ = options.displayGone;
+    OnDisplayGone(sdl, options.displayGone);
+  }
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
-  const int scale = OpeningScale(sdl, imageHeight);
-  window_ = sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * scale,
-                             imageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The window's own surface where the display has 32-bit pixels of 8-bit
+  // colours (the cheapest path); SDL's renderer everywhere else, and on
+  // Wayland, where SDL 2 has no such surface. A window for the renderer is
+  // an OpenGL one from the start: SDL would otherwise make it again, a
+  // second window, once the renderer comes.
+  SDL_DisplayMode mode{};
+  const bool ownSurface = !wayland_ && sdl.GetDesktopDisplayMode(0, &mode) == 0 && Packed8888(mode.format);
+  // Hidden until its size is known: on X11 the desktop's scale is read from
+  // the server the window is on.
+  const std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  const auto createWindow = [&](std::uint32_t more) {
+    return sdl.CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ImageWidth * 2,
+                            imageHeight * 2, flags | more);
+  };
+  window_ = createWindow(ownSurface ? 0 : SDL_WINDOW_OPENGL);
+  // No OpenGL: SDL's software renderer, on the window's own surface.
+  if (window_ == nullptr && !ownSurface) window_ = createWindow(0);
   if (window_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   windowDestroyed_.emplace([this] { sdl_->DestroyWindow(window_); });
-  surface_ = sdl.GetWindowSurface(window_);
-  if (surface_ == nullptr) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
-  if (surface_->format->BytesPerPixel != 4)
-    throw WindowUnavailable("cannot open a window: %s", "the display has no 32-bit pixels");
+  SDL_Rect usable{0, 0, 2 * ImageWidth, 2 * imageHeight};
+  sdl.GetDisplayUsableBounds(0, &usable);
+  // On Wayland the window's size is in the output's logical pixels, and its
+  // drawable is at the output's scale.
+  const int factor = OpeningFactor(usable.w, usable.h, imageHeight, x11 ? X11DesktopScale(sdl, window_) : 1);
+  sdl.SetWindowSize(window_, ImageWidth * factor, imageHeight * factor);
+  sdl.SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   sdl.SetWindowMinimumSize(window_, ImageWidth / 4, ImageHeight / 4);
   const std::vector<std::uint32_t> icon = IconImage(IconSmall);
   if (SDL_Surface* iconSurface = sdl.CreateRGBSurfaceWithFormatFrom(
@@ -105,11 +150,73 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     sdl.SetWindowIcon(window_, iconSurface);
     sdl.FreeSurface(iconSurface);
   }
+  sdl.ShowWindow(window_);
+  if (ownSurface && Packed8888(sdl.GetWindowPixelFormat(window_))) surface_ = sdl.GetWindowSurface(window_);
+  if (surface_ == nullptr) OpenRenderer();
   // The image is black, as a blank screen shows; the window is drawn only
   // once the screen shows more.
   damage_.Assume(CellScreen{}, BlinkPhase{});
   // Only now: the audio starts in the background while the window is used.
   OpenSpeaker(openSpeaker);
+}
+
+void WindowConsole::OpenRenderer() {
+  const SdlVideo& sdl = *sdl_;
+  renderer_ = sdl.CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    const char* reason = sdl.GetError();
+    if (reason == nullptr || reason[0] == '\0')
+      throw WindowUnavailable("cannot open a window: SDL can draw in it neither directly nor through a renderer");
+    throw WindowUnavailable("cannot open a window: %s", reason);
+  }
+  rendererDestroyed_.emplace([this] { sdl_->DestroyRenderer(renderer_); });
+  textureDestroyed_.emplace([this] {
+    if (texture_ != nullptr) sdl_->DestroyTexture(texture_);
+  });
+  if (!TakeTarget()) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
+}
+
+bool WindowConsole::TakeTarget() {
+  if (renderer_ == nullptr) {
+    surface_ = sdl_->GetWindowSurface(window_);
+    if (surface_ == nullptr) return false;
+    target_ = {static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, surface_->w, surface_->h};
+    return true;
+  }
+  int width = 0, height = 0;
+  if (sdl_->GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+  if (texture_ == nullptr || width != target_.width || height != target_.height) {
+    if (texture_ != nullptr) sdl_->DestroyTexture(texture_);
+    texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture_ == nullptr) return false;
+    frame_.assign(static_cast<std::size_t>(width) * height, 0xFF000000);
+    target_ = {reinterpret_cast<std::uint8_t*>(frame_.data()), width * 4, width, height};
+  }
+  return true;
+}
+
+void WindowConsole::Show(const SDL_Rect* rects, int count) {
+  if (renderer_ == nullptr) {
+    sdl_->UpdateWindowSurfaceRects(window_, rects, count);
+    return;
+  }
+  // One rectangle around them all, as SDL's own texture framebuffer does;
+  // the whole texture then goes to the drawable, pixel for pixel.
+  SDL_Rect around = rects[0];
+  for (int i = 1; i < count; ++i) {
+    const int right = std::max(around.x + around.w, rects[i].x + rects[i].w);
+    const int bottom = std::max(around.y + around.h, rects[i].y + rects[i].h);
+    around.x = std::min(around.x, rects[i].x);
+    around.y = std::min(around.y, rects[i].y);
+    around.w = right - around.x;
+    around.h = bottom - around.y;
+  }
+  sdl_->UpdateTexture(
+      texture_, &around,
+      target_.pixels + static_cast<std::size_t>(around.y) * target_.pitch + static_cast<std::size_t>(around.x) * 4,
+      target_.pitch);
+  sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+  sdl_->RenderPresent(renderer_);
 }
 
 double WindowConsole::Since() const { return MonotonicSeconds() - startedAt_; }
@@ -149,6 +256,7 @@ void WindowConsole::Refresh() {
 }
 
 std::uint32_t WindowConsole::Native(std::uint32_t argb) {
+  if (renderer_ != nullptr) return argb;  // the texture's pixels are the image's own
   for (const auto& [known, native] : nativeColours_)
     if (known == argb) return native;
   const std::uint32_t native = sdl_->MapRGB(surface_->format, static_cast<std::uint8_t>(argb >> 16),
@@ -161,9 +269,9 @@ void WindowConsole::Scale(int x0, int y0, int x1, int y1) {
   // The window pixels whose image pixel lies in the rectangle.
   const int left = FirstAtOrAfter(sourceX_, x0), right = FirstAtOrAfter(sourceX_, x1);
   const int top = FirstAtOrAfter(sourceY_, y0), bottom = FirstAtOrAfter(sourceY_, y1);
-  auto* base = static_cast<std::uint8_t*>(surface_->pixels);
   const auto windowRow = [&](int y) {
-    return reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(place_.y + y) * surface_->pitch) + place_.x;
+    return reinterpret_cast<std::uint32_t*>(target_.pixels + static_cast<std::size_t>(place_.y + y) * target_.pitch) +
+           place_.x;
   };
   std::uint32_t lastIn = 0, lastOut = Native(0);
   for (int y = top; y < bottom; ++y) {
@@ -186,37 +294,35 @@ void WindowConsole::Scale(int x0, int y0, int x1, int y1) {
 }
 
 void WindowConsole::DrawAll() {
-  surface_ = sdl_->GetWindowSurface(window_);
-  if (surface_ == nullptr) return;
+  if (!TakeTarget()) return;
   nativeColours_.clear();
-  place_ = PlaceImage(surface_->w, surface_->h, crtAspect_);
+  place_ = PlaceImage(target_.width, target_.height, crtAspect_);
   sourceX_.resize(place_.width);
   sourceY_.resize(place_.height);
   for (int x = 0; x < place_.width; ++x) sourceX_[x] = static_cast<int>(std::int64_t{x} * ImageWidth / place_.width);
   for (int y = 0; y < place_.height; ++y) sourceY_[y] = static_cast<int>(std::int64_t{y} * ImageHeight / place_.height);
-  MakePages(*surface_);
+  if (surface_ != nullptr) MakePages(*surface_);
   // Black around the image; the image covers the rest.
   const std::uint32_t black = Native(0xFF000000);
-  auto* base = static_cast<std::uint8_t*>(surface_->pixels);
-  for (int y = 0; y < surface_->h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * surface_->pitch);
+  for (int y = 0; y < target_.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(target_.pixels + static_cast<std::size_t>(y) * target_.pitch);
     if (y < place_.y || y >= place_.y + place_.height) {
-      std::fill(row, row + surface_->w, black);
+      std::fill(row, row + target_.width, black);
     } else {
       std::fill(row, row + place_.x, black);
-      std::fill(row + place_.x + place_.width, row + surface_->w, black);
+      std::fill(row + place_.x + place_.width, row + target_.width, black);
     }
   }
   Scale(0, 0, ImageWidth, ImageHeight);
-  const SDL_Rect all{0, 0, surface_->w, surface_->h};
-  sdl_->UpdateWindowSurfaceRects(window_, &all, 1);
+  const SDL_Rect all{0, 0, target_.width, target_.height};
+  Show(&all, 1);
   undrawn_ = {};
   windowStale_ = false;
   ++framesDrawn_;
 }
 
 void WindowConsole::DrawChanged() {
-  if (surface_ == nullptr) return;
+  if (target_.pixels == nullptr) return;
   std::vector<SDL_Rect> rects;
   for (int row = 1; row <= CellScreen::Rows; ++row) {
     auto& [first, last] = undrawn_[row - 1];
@@ -230,7 +336,7 @@ void WindowConsole::DrawChanged() {
     first = last = 0;
   }
   if (rects.empty()) return;
-  sdl_->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  Show(rects.data(), static_cast<int>(rects.size()));
   ++framesDrawn_;
 }
 
@@ -239,6 +345,8 @@ void WindowConsole::Present() { Refresh(); }
 void WindowConsole::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      // SDL's only word on Wayland that the compositor has gone.
+      if (displayGone_ != nullptr && WaylandConnectionLost(*sdl_, window_)) displayGone_();
       // Closing the window ends the game at once, tones and all.
       throw ProgramInterrupted(0);
     case SDL_WINDOWEVENT:
@@ -253,6 +361,12 @@ void WindowConsole::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           hidden_ = false;
           windowStale_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // The program's own decorations (libdecor, on Wayland) are drawn
+          // anew for the focus and show with the window's next frame.
+          windowStale_ = windowStale_ || wayland_;
           break;
         case SDL_WINDOWEVENT_CLOSE: throw ProgramInterrupted(0);
         default: break;

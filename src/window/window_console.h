@@ -8,6 +8,10 @@
 // cells that changed go to the display: a blinking cursor costs one cell's
 // rectangle per blink instead of a whole frame through a renderer, which
 // on a display without a GPU (a software OpenGL) costs a tenth of a core.
+// Where SDL has no such surface of 32-bit pixels (Wayland, X servers of 16
+// or 30 bits), the image goes through a streaming texture of SDL's
+// renderer instead, at the drawable's own size in pixels: crisp at a
+// Wayland output's scale.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,9 +25,13 @@
 #include "console/undo.h"
 #include "render/damage_map.h"
 #include "render/text_mode_image.h"
+#include "window/window_unavailable.h"
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Renderer;
+struct SDL_Rect;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace knoopspel {
@@ -40,14 +48,21 @@ struct WindowOptions {
   void (*displayGone)() = nullptr;
 };
 
-// Why the window could not open, for stderr: what() is the English text as
-// the translation catalogue (po/) has it, `%s` standing for `detail`.
-struct WindowUnavailable : std::runtime_error {
-  WindowUnavailable(const char* text, std::string filling) : std::runtime_error(text), detail(std::move(filling)) {}
-  std::string detail;
-};
-
 inline constexpr const char* WindowTitle = "KNOOPSPEL";
+// The window's class on X11 and its app id on Wayland: the desktop entry's
+// name, by which a dock finds the entry's icon.
+inline constexpr const char* WindowClass = "nl.knoopspel.Knoopspel";
+
+// The whole factor the window opens with: twice the screen's size times
+// the desktop's scale, or the largest factor below that fits `usable`
+// (at least 1).
+int OpeningFactor(int usableWidth, int usableHeight, int imageHeight, int desktopScale);
+
+// SDL's video drivers to try, in order, or nullptr to leave SDL's choice
+// alone (SDL_VIDEODRIVER asks for one). Wayland first where WAYLAND_DISPLAY
+// names a compositor, X11 otherwise; never the offscreen or dummy drivers,
+// which show nothing.
+const char* VideoDrivers(const char* sdlVideoDriver, const char* waylandDisplay);
 
 // Where the image goes in a drawable area of `width` x `height` pixels.
 struct ImagePlace {
@@ -96,6 +111,13 @@ class WindowConsole : public RealTimeConsole {
   // Copies image pixels [x0, x1) x [y0, y1) to the window, scaled.
   void Scale(int x0, int y0, int x1, int y1);
   std::uint32_t Native(std::uint32_t argb);
+  // The window's pixels to draw in, `target_`, as the window is now; false
+  // when there are none.
+  bool TakeTarget();
+  // The rectangles drawn in `target_` to the display.
+  void Show(const SDL_Rect* rects, int count);
+  // Opens the renderer's path (throws WindowUnavailable).
+  void OpenRenderer();
   // Handles the events that come within `timeoutMs` (0: only those waiting).
   // True when any came.
   bool PumpEvents(int timeoutMs);
@@ -105,13 +127,25 @@ class WindowConsole : public RealTimeConsole {
   double Since() const;
 
   const SdlVideo* sdl_ = nullptr;
+  void (*displayGone_)() = nullptr;
   bool monochrome_;
   bool crtAspect_;
   // In the order of construction; each Undo puts back what its step did.
   std::optional<Undo> videoClosed_;
   SDL_Window* window_ = nullptr;
   std::optional<Undo> windowDestroyed_;
+  // The window's own surface, or else a renderer with a streaming texture
+  // of `frame_`'s pixels.
   SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::optional<Undo> rendererDestroyed_;
+  SDL_Texture* texture_ = nullptr;
+  std::optional<Undo> textureDestroyed_;
+  std::vector<std::uint32_t> frame_;
+  struct Target {
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+  } target_;
   ImagePlace place_{};
   std::vector<int> sourceX_, sourceY_;  // the image's pixel for each window pixel of the place
   std::vector<std::pair<std::uint32_t, std::uint32_t>> nativeColours_;
@@ -124,6 +158,9 @@ class WindowConsole : public RealTimeConsole {
   bool windowStale_ = true;  // resized, exposed or restored: draw again
   bool imageBlack_ = true;   // nothing but a blank screen rendered yet: nothing to draw
   bool hidden_ = false;      // minimised or hidden: draw nothing
+  // On Wayland: the title bar is the program's own (libdecor), and SDL 2 has
+  // no window surface.
+  bool wayland_ = false;
   bool swallowText_ = false;
   double startedAt_;
   std::uint64_t framesDrawn_ = 0;

@@ -200,6 +200,23 @@ TEST(CheckTone, GuardsEveryConsolesTone) {
   }
 }
 
+// The clock reads whole ticks of the PC's timer, 18.2065 a second, counted
+// from midnight: the reading is the last tick's moment, never rounded up.
+TEST(ClockReading, IsTheLastWholeTickOfTheTimer) {
+  struct Case {
+    double secondsSinceMidnight;
+    int ticksSinceMidnight;
+  };
+  const Case cases[] = {
+      {0.0, 0},        {0.05, 0},           {0.06, 1},           {1.0, 18},
+      {3600.0, 65543}, {86399.95, 1573040}, {86400.0 + 1.0, 18}, {-1.0, 1573023},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secondsSinceMidnight);
+    EXPECT_DOUBLE_EQ(ticks::ClockReading(c.secondsSinceMidnight), c.ticksSinceMidnight / 18.2065);
+  }
+}
+
 // A console that sleeps until the clock's next reading must wake just after
 // it changes, and never past the reading after that.
 TEST(UntilNextReading, EndsJustAfterTheClocksReadingChanges) {

@@ -120,6 +120,29 @@ TEST(TerminalSession, TitleMenuInstructionsAndBackEndWithTheTerminalAsItWas) {
   ExpectTerminalRestored(terminal);
 }
 
+// ESCDELAY asks for a delay of eleven days: the program waits a second at
+// most, and a lone ESC still takes the instructions back to the menu.
+TEST(TerminalSession, AnEscDelayOfDaysIsCappedAtASecond) {
+  Launch launch = Program();
+  launch.environment["ESCDELAY"] = "999999999";
+  PtyTerminal terminal(launch);
+  WAIT_FOR(terminal, ShowsTitle(terminal));
+  SETTLE(terminal);
+  terminal.Send("x");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  SETTLE(terminal);
+  terminal.Send("2");
+  WAIT_FOR(terminal, ShowsInstructions(terminal));
+  SETTLE(terminal);
+  terminal.Send("\x1b");
+  WAIT_FOR(terminal, ShowsMenu(terminal));
+  SETTLE(terminal);
+  terminal.Send("9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+}
+
 // How the title screen shows its colours on each kind of terminal.
 struct ColourCase {
   const char* name;
@@ -231,6 +254,24 @@ TEST(TerminalSession, SmallWindowShowsACentredMessageUntilItIsLargeEnough) {
   terminal.Resize(25, 80);
   WAIT_FOR(terminal, ShowsTitle(terminal));
   EXPECT_EQ(terminal.ScreenText().find("Venster"), std::string::npos) << terminal.ScreenText();
+}
+
+// On a larger terminal the 80 x 25 screen stands in the middle, with blank
+// rows above and below it and blank columns beside it.
+TEST(TerminalSession, ALargerTerminalShowsTheScreenCentred) {
+  Launch launch = Program();
+  launch.rows = 31;
+  launch.columns = 100;
+  PtyTerminal terminal(launch);
+  const int top = 3, left = 10;  // (31 - 25) / 2, (100 - 80) / 2
+  const Glyphs& g = Unicode;
+  WAIT_FOR(terminal, terminal.Text(top + 10, left + 15, 51) == BoxText(g, 20, "KNOOP-SPEL"));
+  SETTLE(terminal);
+  EXPECT_EQ(terminal.Text(top + 8, left + 15, 51), g.topLeft + Repeat(g.horizontal, 49) + g.topRight);
+  EXPECT_EQ(terminal.Text(top + 2, left + 1, 80), ShadeLine(g.shade, true) + " ");
+  for (int row : {1, top, top + 26, 31}) EXPECT_EQ(terminal.RowText(row), std::string(100, ' ')) << "row " << row;
+  EXPECT_EQ(terminal.Text(top + 2, 1, left), std::string(left, ' '));
+  EXPECT_EQ(terminal.Text(top + 2, left + 81, 100 - left - 80), std::string(100 - left - 80, ' '));
 }
 
 // Ways of ending the program from outside, in the places where it waits.

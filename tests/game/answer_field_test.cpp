@@ -123,6 +123,7 @@ const std::vector<FieldCase> Cases = {
      "\x82\xFF\x80.",
      4,
      13},
+    {"SpaceIsTypedAsABlank", "AGENT", 5, ExitOnF1, {Right, Ch(' '), Ch('~'), Enter}, "A ~NT", 4, 13},
     {"ControlCharactersAreIgnored",
      "AG...",
      5,

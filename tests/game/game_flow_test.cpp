@@ -166,6 +166,42 @@ TEST_P(WholeGameTest, WrongAnswersKeepThePairAndTheFieldKeepsTheWrongText) {
   EXPECT_TRUE(player_.views.back().endPrompt);
 }
 
+// An answer wrong in one letter only is wrong wherever that letter is: the
+// first, the second, one in the middle, the last. Each keeps the pair with
+// " FOUT! ", and the right answer then moves on to the next.
+TEST_P(WholeGameTest, AnAnswerWrongInOneLetterIsWrongWhereverThatLetterIs) {
+  // The place of the wrong letter in a common part of `length` letters, pair by pair.
+  const std::vector<std::size_t (*)(std::size_t)> places = {
+      [](std::size_t) -> std::size_t { return 0; },
+      [](std::size_t) -> std::size_t { return 1; },
+      [](std::size_t length) { return length / 2; },
+      [](std::size_t length) { return length - 1; },
+  };
+  std::vector<std::string> wrongAnswers;
+  player_.Play([&](GamePlayer& p, const GameView& view) {
+    if (view.endPrompt) return p.Press({EscKey});
+    const std::string& common = view.common;
+    if (view.field == std::string(common.size(), '.')) {  // the pair's first attempt
+      std::string wrong = testing::LowerCase(common);
+      const std::size_t place = places[wrongAnswers.size() % places.size()](common.size());
+      wrong[place] = wrong[place] == 'q' ? 'x' : 'q';
+      wrongAnswers.push_back(wrong);
+      p.Type(wrong);
+      return p.Press({EnterKey}, 0.05);
+    }
+    const GameView& before = p.views[p.views.size() - 2];
+    EXPECT_EQ(view.pairNumber, before.pairNumber) << "after " << wrongAnswers.back() << " for " << common;
+    EXPECT_EQ(view.combo, before.combo);
+    p.Press({CtrlYKey});
+    p.AnswerRight(view);
+  });
+  EXPECT_EQ(wrongAnswers.size(), 10u);
+  EXPECT_EQ(WrongSignals(player_), 10u);
+  EXPECT_EQ(RightSignals(player_), 10u);
+  ASSERT_EQ(player_.views.size(), 21u);
+  EXPECT_TRUE(player_.views.back().endPrompt);
+}
+
 TEST_P(WholeGameTest, RevealsCostFiftySecondsAndTheTenthLeadsToThePrompt) {
   double promptAt = 0;
   long long timeAtPrompt = 0;

@@ -324,6 +324,9 @@ TEST(RenderScreen, MonochromeUsesThreePhosphorShadesAndReversesTheLightGreyBackg
   screen.Write(" \xDB");  // reverse: lit background, dark glyph
   screen.SetColour(colour::Yellow, colour::Red);
   screen.Write("\xDB");  // colours on a colour background: a bright glyph on black
+  screen.PositionCursor(1, 7, false);
+  screen.SetColour(colour::LightGrey, colour::LightGrey);
+  screen.Write("\xDB");  // light grey on light grey: all lit, as a reverse blank
   const auto image = Render(screen, BothShown, true);
   auto at = [&](int column) { return image[5 * 640 + (column - 1) * 8 + 3]; };
   EXPECT_EQ(at(1), PhosphorNormal);
@@ -332,6 +335,7 @@ TEST(RenderScreen, MonochromeUsesThreePhosphorShadesAndReversesTheLightGreyBackg
   EXPECT_EQ(at(4), PhosphorOff);
   EXPECT_EQ(at(5), PhosphorBright);
   EXPECT_EQ(at(6), PhosphorOff) << "a blank on black";
+  EXPECT_EQ(at(7), PhosphorNormal);
   for (std::uint32_t pixel : image)
     ASSERT_TRUE(pixel == PhosphorOff || pixel == PhosphorNormal || pixel == PhosphorBright);
   EXPECT_NE(PhosphorNormal, PhosphorBright);

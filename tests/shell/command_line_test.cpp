@@ -22,6 +22,10 @@ TEST(CommandLine, Table) {
       {{"--colour"}, A::Usage, false, false},
       {{"9"}, A::Usage, false, false},
       {{"--mono", "extra"}, A::Usage, false, false},
+      // The first of --help and --version is done, whatever follows it.
+      {{"--help", "--colour"}, A::Help, false, false},
+      {{"--version", "--help"}, A::Version, false, false},
+      {{"--mono", "--version", "--silent"}, A::Version, true, false},
   };
   for (const Case& c : cases) {
     const CommandLine parsed = ParseCommandLine(c.arguments);

@@ -138,48 +138,41 @@ TEST_F(SdlSpeakerTest, LeavesInterruptAndTerminateToTheProgram) {
   }
 }
 
-// A device that has played out its last tone stops taking buffers, and
-// wakes for the next tone, which it plays whole.
-TEST_F(SdlSpeakerTest, IdlesAfterASilenceAndWakesForTheNextTone) {
-  std::atomic<int> buffers = 0;
-  std::atomic<Clock::rep> firstSoundAt = 0;
+// Between tones the device goes on taking buffers of silence, so that it
+// keeps time: two clicks a second apart, on the program's clock and on the
+// device's, land a second apart in the recording, as far apart as the
+// samples the device took between them.
+TEST_F(SdlSpeakerTest, KeepsTimeThroughTheSilenceBetweenTones) {
+  std::atomic<std::int64_t> taken = 0;
   SdlSpeakerSettings settings = Driver("disk");
-  settings.watchBuffer = [&](std::span<const std::int16_t> samples) {
-    ++buffers;
-    if (firstSoundAt == 0 && std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; }))
-      firstSoundAt = Clock::now().time_since_epoch().count();
-  };
+  settings.watchBuffer = [&](std::span<const std::int16_t> samples) { taken += std::int64_t(samples.size()); };
+  std::int64_t between = 0;
   {
     std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), settings);
     ASSERT_NE(speaker, nullptr);
-    ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
-    int idleBuffers = buffers;
-    std::this_thread::sleep_for(300ms);  // 25 buffers' time
-    EXPECT_EQ(buffers, idleBuffers);
-
-    Clock::time_point queued = Clock::now();
-    speaker->Tone(100, 2);
-    ASSERT_TRUE(Eventually([&] { return firstSoundAt != 0; }));
-    EXPECT_LT(Clock::time_point(Clock::duration(firstSoundAt.load())) - queued, 100ms);
+    speaker->Tone(250, 0.2);
+    const std::int64_t first = taken;
+    const Clock::time_point firstAt = Clock::now();
+    ASSERT_TRUE(
+        Eventually([&] { return taken >= first + Synthesiser::SampleRate && Clock::now() >= firstAt + 1s; }, 10s))
+        << "the device took " << taken - first << " samples after the first click";
+    speaker->Tone(250, 0.2);
+    between = taken - first;
     speaker->Drain();
-
-    // Drained once more after the idle has begun: nothing is left to wait for.
-    ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
-    Clock::time_point drainStart = Clock::now();
-    speaker->Drain();
-    EXPECT_LT(Clock::now() - drainStart, 500ms);
   }
-  Sound beep = FindSound(ReadRecording(file_.Path()));
-  EXPECT_NEAR(beep.frequency, 100, 1);
-  EXPECT_NEAR(beep.Seconds(), 2 / ticks::PerSecond, 0.002);
+  const std::vector<Sound> clicks = testing::FindSounds(ReadRecording(file_.Path()));
+  ASSERT_EQ(clicks.size(), 2U);
+  const auto apart = std::int64_t(clicks[1].start - clicks[0].start);
+  const std::int64_t buffer = SdlSpeaker::BufferSamples;
+  EXPECT_GE(apart, Synthesiser::SampleRate - buffer);
+  EXPECT_NEAR(double(apart), double(between), double(2 * buffer));
+  for (const Sound& click : clicks)
+    EXPECT_EQ(click.end - click.start, std::llround(0.2 / ticks::PerSecond * Synthesiser::SampleRate));
 }
 
-// Between tones the device's thread sleeps rather than hand the device
-// silence: the recording holds each tone whole, starting at the first
-// sample of the buffer that woke the device, after no more silence than the
-// tail the device played out before it slept. The sound fades in and out
-// of that silence, so nothing clicks where the device runs dry.
-TEST_F(SdlSpeakerTest, SleepsBetweenTonesAndPlaysEachWholeAndAtOnce) {
+// Each tone, queued while the device plays silence, reaches it whole, and
+// the sound fades in and out of that silence, so nothing clicks.
+TEST_F(SdlSpeakerTest, PlaysEachToneWholeBetweenSilences) {
   const std::vector<std::vector<QueuedTone>> groups = {
       {{400, 2}},            // a beep
       {{600, 3}, {800, 1}},  // a run of two tones
@@ -190,36 +183,42 @@ TEST_F(SdlSpeakerTest, SleepsBetweenTonesAndPlaysEachWholeAndAtOnce) {
     std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
     ASSERT_NE(speaker, nullptr);
     for (const std::vector<QueuedTone>& group : groups) {
-      ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
       for (QueuedTone tone : group) speaker->Tone(tone.frequency, tone.ticks);
-      speaker->Drain();  // the device is awake again
+      speaker->Drain();
     }
   }
   const std::vector<std::int16_t> recording = ReadRecording(file_.Path());
   const std::vector<Sound> sounds = testing::FindSounds(recording);
   ASSERT_EQ(sounds.size(), groups.size());
-  const std::size_t buffer = SdlSpeaker::BufferSamples;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     double ticks = 0;
     for (QueuedTone tone : groups[i]) ticks += tone.ticks;
     const Sound& sound = sounds[i];
     EXPECT_EQ(sound.end - sound.start, std::llround(ticks / ticks::PerSecond * Synthesiser::SampleRate)) << i;
-    // SDL itself writes silence before the device first starts, so the
-    // first sound is only known to start a buffer.
-    EXPECT_EQ(sound.start % buffer, 0U) << i;
+    // Drain returned no sooner than the tail of silence after the tone.
     if (i > 0) {
-      const std::size_t tailStart = (sounds[i - 1].end + buffer - 1) / buffer * buffer;
-      EXPECT_EQ(sound.start, tailStart + SdlSpeaker::TailBuffers * buffer) << i;
+      EXPECT_GE(sound.start - sounds[i - 1].end, std::size_t{SdlSpeaker::BufferSamples}) << i;
     }
     for (std::size_t edge : {sound.start, sound.end - 1})
       EXPECT_LE(std::abs(recording[edge]), Synthesiser::Peak / Synthesiser::RampSamples) << i << " at " << edge;
   }
 }
 
-TEST_F(SdlSpeakerTest, ClosesAtOnceWhileIdle) {
-  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), Driver("disk"));
+// The callback never waits for a tone: with nothing queued, buffers of
+// silence go on being handed to the device, and closing takes no longer
+// than SDL takes to stop its thread.
+TEST_F(SdlSpeakerTest, HandsTheDeviceSilenceWithNothingQueuedAndClosesAtOnce) {
+  std::atomic<int> silent = 0;
+  SdlSpeakerSettings settings = Driver("disk");
+  settings.watchBuffer = [&](std::span<const std::int16_t> samples) {
+    if (std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; })) ++silent;
+  };
+  std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::Open(Sdl(), settings);
   ASSERT_NE(speaker, nullptr);
-  ASSERT_TRUE(Eventually([&] { return speaker->Idle(); }));
+  speaker->Tone(400, 1);
+  speaker->Drain();
+  const int drained = silent;
+  ASSERT_TRUE(Eventually([&] { return silent >= drained + 20; }, 10s)) << silent - drained << " silent buffers";
   Clock::time_point start = Clock::now();
   speaker.reset();
   EXPECT_LT(Clock::now() - start, 500ms);

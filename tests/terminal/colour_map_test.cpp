@@ -27,12 +27,14 @@ TEST(ColourMap, Table) {
       {0, 0, S::Sixteen, {0, 0, false, false, false, false}},
       {31, 0, S::Sixteen, {15, 0, false, true, false, false}},
       {6, 3, S::Sixteen, {3, 6, false, false, false, false}},
+      {16, 7, S::Sixteen, {0, 7, false, true, false, false}},  // black blinking on light grey
       // 8 colours: bright becomes bold.
       {15, 4, S::Eight, {7, 1, true, false, false, false}},
       {14, 0, S::Eight, {3, 0, true, false, false, false}},
       {8, 0, S::Eight, {0, 0, true, false, false, false}},
       {7, 0, S::Eight, {7, 0, false, false, false, false}},
       {31, 0, S::Eight, {7, 0, true, true, false, false}},
+      {16, 7, S::Eight, {0, 7, false, true, false, false}},
       // Monochrome: light grey background is reverse video, no colours at all.
       {0, 7, S::Monochrome, {-1, -1, false, false, true, false}},
       {15, 0, S::Monochrome, {-1, -1, true, false, false, false}},

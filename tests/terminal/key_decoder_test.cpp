@@ -415,16 +415,33 @@ class EscDelayVariable : public ::testing::Test {
   std::optional<std::string> saved_;
 };
 
-TEST_F(EscDelayVariable, SetsTheEscapeDelayInMilliseconds) {
+// Whole milliseconds, at most a second: anything longer is a second, so
+// that ESCDELAY=999999999 does not keep a lone ESC waiting for days; what is
+// no number of milliseconds leaves the usual 25 ms.
+TEST_F(EscDelayVariable, SetsTheEscapeDelayInMillisecondsUpToASecond) {
   struct Case {
     const char* value;
     double escapeDelay;
     double sequenceDelay;
   };
   const Case cases[] = {
-      {"100", 0.1, 0.2},    {"0", 0, 0.2},       {"750", 0.75, 0.75},
-      {"", 0.025, 0.2},     {"abc", 0.025, 0.2}, {"-5", 0.025, 0.2},
-      {"10ms", 0.025, 0.2}, {" 10", 0.025, 0.2}, {"99999999999", 0.025, 0.2},
+      {"100", 0.1, 0.2},
+      {"0", 0, 0.2},
+      {"750", 0.75, 0.75},
+      {"999", 0.999, 0.999},
+      {"1000", 1, 1},
+      {"1001", 1, 1},
+      {"999999999", 1, 1},
+      {"99999999999", 1, 1},
+      {"99999999999999999999999999", 1, 1},
+      {"", 0.025, 0.2},
+      {"abc", 0.025, 0.2},
+      {"-5", 0.025, 0.2},
+      {"-99999999999", 0.025, 0.2},
+      {"10ms", 0.025, 0.2},
+      {" 10", 0.025, 0.2},
+      {"1.5", 0.025, 0.2},
+      {"+10", 0.025, 0.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("ESCDELAY=\"") + c.value + "\"");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/cell_screen.h"
@@ -129,6 +130,32 @@ TEST(ScreenPainter, OnATerminalThatClearsInItsOwnColoursEveryCellIsWritten) {
   ScreenPainter painter(caps, ColourSupport::Eight, false);
   const std::string bytes = Paint(painter, CellScreen{});
   EXPECT_GE(std::count(bytes.begin(), bytes.end(), ' '), 25 * 80 - 1);
+}
+
+// Without colours a cleared terminal is blank whatever it clears in, so a
+// blank screen costs no cells at all.
+TEST(ScreenPainter, OnAMonochromeTerminalTheClearedScreenNeedsNoBlanksWritten) {
+  TerminalCapabilities caps = Xterm();
+  caps.eraseUsesBackground = false;
+  ScreenPainter painter(caps, ColourSupport::Monochrome, false);
+  const std::string bytes = Paint(painter, CellScreen{});
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), ' '), 0) << bytes;
+}
+
+// A reversed blank shows its foreground, so on a monochrome terminal a
+// bright one (bold) after a normal one needs the pen changed.
+TEST(ScreenPainter, AReversedBlankInBoldIsNotTheReversedBlankBeforeIt) {
+  ScreenPainter painter(Xterm(), ColourSupport::Monochrome, true);
+  CellScreen screen;
+  screen.PositionCursor(5, 10, false);
+  screen.SetColour(0, 7);
+  screen.Write(" ");
+  screen.SetColour(8, 7);
+  screen.Write(" ");
+  const std::string bytes = Paint(painter, screen);
+  const std::size_t reverse = bytes.find("\x1b[7m");
+  ASSERT_NE(reverse, std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\x1b[1m", reverse), std::string::npos) << "the second blank is bold: " << bytes;
 }
 
 TEST(ScreenPainter, FarewellClearsInLightGreyAndShowsTheCursorAtTheTop) {

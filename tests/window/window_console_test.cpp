@@ -17,6 +17,7 @@
 #include "console/pc_keys.h"
 #include "support/key_text.h"
 #include "support/random_edits.h"
+#include "window/sdl_video.h"
 
 namespace knoopspel {
 namespace {
@@ -37,6 +38,48 @@ TEST(PlaceImage, WholeFactorsCentredOrTheCrtShape) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(PlaceImage(c.width, c.height, c.crt), c.place) << c.width << "x" << c.height << " " << c.crt;
+}
+
+TEST(OpeningFactor, TwiceTheDesktopsScaleWhereThereIsRoomOtherwiseTheLargestThatFits) {
+  struct Case {
+    int usableWidth, usableHeight, imageHeight, desktopScale, factor;
+  };
+  const Case cases[] = {
+      {1600, 1000, 400, 1, 2}, {1280, 800, 400, 1, 2},  {1279, 800, 400, 1, 1},  {3840, 2160, 400, 2, 4},
+      {3840, 1599, 400, 2, 3}, {1920, 1080, 400, 2, 2}, {600, 300, 400, 1, 1},   {3840, 2160, 480, 2, 4},
+      {2560, 1920, 480, 2, 4}, {2560, 1919, 480, 2, 3}, {9999, 9999, 400, 0, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OpeningFactor(c.usableWidth, c.usableHeight, c.imageHeight, c.desktopScale), c.factor)
+        << c.usableWidth << "x" << c.usableHeight << " image height " << c.imageHeight << " scale " << c.desktopScale;
+}
+
+TEST(VideoDrivers, WaylandFirstInAWaylandSessionNeverOffscreenAndSdlVideodriverDecides) {
+  EXPECT_STREQ(VideoDrivers(nullptr, "wayland-0"), "wayland,x11");
+  EXPECT_STREQ(VideoDrivers("", "wayland-0"), "wayland,x11");
+  EXPECT_STREQ(VideoDrivers(nullptr, nullptr), "x11");
+  EXPECT_STREQ(VideoDrivers(nullptr, ""), "x11");
+  EXPECT_EQ(VideoDrivers("offscreen", nullptr), nullptr);
+  EXPECT_EQ(VideoDrivers("x11", "wayland-0"), nullptr);
+}
+
+TEST(DesktopScale, GdkScaleAndXftDpiAsWholeFactors) {
+  EXPECT_EQ(ScaleOfGdkScale(nullptr), 0);
+  EXPECT_EQ(ScaleOfGdkScale(""), 0);
+  EXPECT_EQ(ScaleOfGdkScale("2"), 2);
+  EXPECT_EQ(ScaleOfGdkScale("1"), 1);
+  EXPECT_EQ(ScaleOfGdkScale("1.5"), 0);
+  EXPECT_EQ(ScaleOfGdkScale("0"), 0);
+  EXPECT_EQ(ScaleOfGdkScale("two"), 0);
+  EXPECT_EQ(ScaleOfResources(nullptr), 0);
+  EXPECT_EQ(ScaleOfResources(""), 0);
+  EXPECT_EQ(ScaleOfResources("Xft.dpi:\t192\n"), 2);
+  EXPECT_EQ(ScaleOfResources("*background:\tgrey\nXft.dpi:\t144\nXft.hinting:\t1\n"), 2);  // 1.5 rounds up
+  EXPECT_EQ(ScaleOfResources("Xft.antialias:\t1\nXft.dpi:\t96"), 1);
+  EXPECT_EQ(ScaleOfResources("Xft.dpi:\t288\n"), 3);
+  EXPECT_EQ(ScaleOfResources("Xft.dpi:\t120\n"), 1);
+  EXPECT_EQ(ScaleOfResources("myXft.dpi:\t192\n"), 0);  // another resource's name ends so
+  EXPECT_EQ(ScaleOfResources("Xft.hinting:\t1\n"), 0);
 }
 
 // Counts tones instead of playing them.
