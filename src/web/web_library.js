@@ -118,6 +118,7 @@ mergeInto(LibraryManager.library, {
     firstDrawn: function() {
       var page = KnoopspelPage;
       if (TouchPage.fit()) page.test.drawnAt = performance.now();
+      KnoopspelShare.place();
       TouchPage.focusKeys();
     },
 
@@ -187,6 +188,7 @@ mergeInto(LibraryManager.library, {
     onKeyDown: function(event) {
       var page = KnoopspelPage;
       if (KnoopspelReader.takeKey(event)) return;  // the screen reader's own keys
+      if (KnoopspelShare.takeKey(event)) return;   // the line to share's button
       page.startAudio();
       if (event.isComposing) return;
       var code = page.isSecondInsert(event) ? page.pressKey('Insert', false, false, false)
