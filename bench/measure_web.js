@@ -65,6 +65,27 @@ async function idleBeside(pages, seconds) {
   return [median(ours), median(floors), median(ratios)];
 }
 
+// The player's page (build/web, without the tests' hooks) opened at its
+// title, through `newPage`: the moment of its last putImageData there (the first draw, and on a
+// phone the canvas fitted to the device's pixels in the same task), as the
+// page's clock tells it; nothing is drawn on the still title after it.
+const watchPuts = () => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...given) {
+    put.apply(this, given);
+    window.lastPutAt = performance.now();
+  };
+};
+async function playerTitleAt(newPage, server, query = '', prepare = async () => {}) {
+  const page = await newPage();
+  await prepare(page);
+  await page.addInitScript(watchPuts);
+  await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  await page.waitForFunction(() => window.lastPutAt !== undefined && document.readyState === 'complete', null,
+                             { polling: 20 });
+  return { page, drawnAt: await page.evaluate(() => window.lastPutAt) };
+}
+
 async function openFloor(browser, server) {
   const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
@@ -99,22 +120,26 @@ async function canvasIsTheTitle(page) {
 // presses the key (a tap on the menu line "2." presses at its pointerup, the
 // strip's ESC at its pointerdown) to the putImageData that showed the
 // instructions or the menu again.
-async function phoneFigures(browser, server) {
+async function phoneFigures(browser, server, playerServer) {
   const url = `http://127.0.0.1:${server.address().port}/?silent`;
-  const openSlowPhone = async () => {
-    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
-                                               deviceScaleFactor: 3 });
-    const page = await context.newPage();
-    const session = await context.newCDPSession(page);
+  const phone = () => browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+                                          deviceScaleFactor: 3 });
+  const slowDown = async (page) => {
+    const session = await page.context().newCDPSession(page);
     await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  };
+  const openSlowPhone = async () => {
+    const context = await phone();
+    const page = await context.newPage();
+    await slowDown(page);
     await page.goto(url);
     await web.waitForRow(page, 14, /Druk op een willekeurige toets/);
     return { context, page };
   };
   const loads = [];
   for (let i = 0; i < 5; ++i) {
-    const { context, page } = await openSlowPhone();
-    loads.push(await page.evaluate(() => window.knoopspelTest.drawnAt));
+    const context = await phone();
+    loads.push((await playerTitleAt(() => context.newPage(), playerServer, '?silent', slowDown)).drawnAt);
     await context.close();
   }
   console.log(`phone, CPU / 4: navigation to the complete title: median ${median(loads).toFixed(0)} ms ` +
@@ -197,11 +222,12 @@ async function main() {
     console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]');
     process.exit(2);
   }
-  const sizes = [web.PageFile, FloorPage].map((file) => {
+  const sizes = [web.PlayerPage, FloorPage].map((file) => {
     const bytes = fs.readFileSync(file);
     return { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
   });
   const server = await web.startServer();
+  const playerServer = await web.startServer(web.PlayerPage);
   const floorServer = await web.startServer(FloorPage);
   const browser = await web.launch();
   try {
@@ -220,8 +246,9 @@ async function main() {
     const floorPaints = [];
     let samePixels = true;
     for (let i = 0; i < Loads; ++i) {
-      const page = await web.openTitle(browser, server);
-      loads.push(await page.evaluate(() => window.knoopspelTest.drawnAt));
+      const { page, drawnAt } = await playerTitleAt(() => browser.newPage({ viewport: { width: 1300, height: 820 } }),
+                                                    playerServer);
+      loads.push(drawnAt);
       paints.push(await firstPaint(page));
       samePixels = samePixels && await canvasIsTheTitle(page);
       await page.close();
@@ -290,10 +317,11 @@ async function main() {
     console.log(`  main thread idle at the end prompt, ${IdleSeconds} s: ${endCpu.toFixed(2)} % of a core`);
     await page.close();
 
-    await phoneFigures(browser, server);
+    await phoneFigures(browser, server, playerServer);
   } finally {
     await browser.close();
     server.close();
+    playerServer.close();
     floorServer.close();
   }
 }

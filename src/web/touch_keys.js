@@ -333,15 +333,6 @@ mergeInto(LibraryManager.library, {
       touch.deviceView = page.heapImage(touch.deviceView, touch.device, canvas.width, canvas.height);
       page.context2d.putImageData(touch.deviceView, 0, 0, HEAP32[drawn], HEAP32[drawn + 1], HEAP32[drawn + 2],
                                   HEAP32[drawn + 3]);
-    },
-
-    // A whole image (RGBA bytes in the heap) as the canvas shows it, for the
-    // tests.
-    asShown: function(image) {
-      var touch = TouchPage, page = KnoopspelPage, canvas = page.canvas;
-      if (!touch.scaled || !touch.device) return image;
-      Module['_knoopspel_device_draw'](image.byteOffset, 0, 0, page.ImageWidth, page.ImageHeight);
-      return HEAPU8.slice(touch.device, touch.device + canvas.width * canvas.height * 4);
     }
   }
 });

@@ -51,6 +51,8 @@ WebConsole::WebConsole(const WebOptions& options) : options_(options), pixels_(n
   PageConsole = this;
 }
 
+WebConsole* WebConsole::OnPage() { return PageConsole; }
+
 double WebConsole::Now() { return emscripten_get_now() / 1000.0; }
 
 void WebConsole::Present() {
@@ -62,10 +64,7 @@ void WebConsole::Present() {
   blinking_ = BlinkingOf(screen_);
   const std::uint32_t newText = RowsWithNewText();
   damage_.Update(screen_, VisiblePhase(blinking_, Now()));
-  const bool changed = damage_.RowsWithNewCells() != 0;
   Draw();
-  if (!changed) return;
-  lastChangeAt_ = emscripten_get_now();
   if (newText != 0) knoopspel_rows_presented(newText);
 }
 
@@ -230,43 +229,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_cursor() {
 extern "C" EMSCRIPTEN_KEEPALIVE int knoopspel_row_blinks(int row) {
   if (knoopspel::PageConsole == nullptr || row < 1 || row > knoopspel::CellScreen::Rows) return 0;
   return knoopspel::PageConsole->RowBlinks(row) ? 1 : 0;
-}
-
-// What the page's tests read, on demand only: nothing of it is made while
-// the game runs. Each is null (or 0) before the console exists.
-namespace {
-
-std::vector<std::uint32_t> TestImage;
-std::vector<std::uint8_t> TestColours;
-
-}  // namespace
-
-// The canvas's picture drawn whole, from the cells and the blink phase it
-// shows, as RGBA bytes.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_whole_image() {
-  using namespace knoopspel;
-  if (PageConsole == nullptr) return nullptr;
-  TestImage.resize(ImagePixels);
-  RenderScreen(PageConsole->Presented(), PageConsole->IsMonochrome(), PageConsole->PhaseShown(), TestImage.data(),
-               PixelLayout::RgbaBytes);
-  return reinterpret_cast<const std::uint8_t*>(TestImage.data());
-}
-
-// Each presented cell's foreground and background, row by row.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* knoopspel_screen_colours() {
-  using namespace knoopspel;
-  if (PageConsole == nullptr) return nullptr;
-  TestColours.clear();
-  for (int row = 1; row <= CellScreen::Rows; ++row)
-    for (int column = 1; column <= CellScreen::Columns; ++column) {
-      const Cell& cell = PageConsole->Presented().At(row, column);
-      TestColours.push_back(cell.foreground);
-      TestColours.push_back(cell.background);
-    }
-  return TestColours.data();
-}
-
-// Page milliseconds of the last present that changed a cell.
-extern "C" EMSCRIPTEN_KEEPALIVE double knoopspel_presented_at() {
-  return knoopspel::PageConsole != nullptr ? knoopspel::PageConsole->LastChangeAt() : 0;
 }

@@ -25,6 +25,9 @@ class WebConsole : public Console {
  public:
   explicit WebConsole(const WebOptions& options);
 
+  // The console the page shows, null before it exists.
+  static WebConsole* OnPage();
+
   bool IsMonochrome() const override { return options_.monochrome; }
 
   // After the program's end: waits for the key or click that starts it again.
@@ -37,8 +40,6 @@ class WebConsole : public Console {
   // The cells last presented and the blink phase the canvas shows them in.
   const CellScreen& Presented() const { return damage_.Shown(); }
   BlinkPhase PhaseShown() const { return damage_.ShownPhase(); }
-  // Page milliseconds of the last present that changed a cell.
-  double LastChangeAt() const { return lastChangeAt_; }
 
   // A blink turned while the program waits: the turned cells drawn again.
   // Returns the milliseconds until the next turn, -1 when nothing blinks.
@@ -86,7 +87,6 @@ class WebConsole : public Console {
   bool ended_ = false;
   DamageMap damage_;  // what the canvas shows: the cells last presented, in a blink phase
   std::uint64_t presentedVersion_ = ~std::uint64_t{0};
-  double lastChangeAt_ = 0;
   ScreenBlinking blinking_;
   std::unique_ptr<std::uint32_t[]> pixels_;  // the canvas's picture, as RGBA bytes
   std::vector<int> dirty_;                   // x, y, width, height of each rectangle put

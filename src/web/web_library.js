@@ -1,6 +1,8 @@
 // The page's side of the web console: the canvas, the keyboard, the tones
 // and the clock. The C++ console calls the functions below; waits return
 // through Asyncify, so the game's blocking loops yield to the browser.
+// KnoopspelPage's own functions call each other through the object, where
+// the test build of the page (test_hooks.js) watches some of them.
 mergeInto(LibraryManager.library, {
   $KnoopspelPage__postset: 'KnoopspelPage.decodeProgram(); KnoopspelPage.setUp();',
   $KnoopspelPage__deps: ['$KnoopspelReader', '$TouchPage', '$KnoopspelShare'],
@@ -15,6 +17,7 @@ mergeInto(LibraryManager.library, {
     wakeUp: null,
     whenShown: null,        // a wait that ended while the page was hidden
     restartWanted: false,
+    drawn: false,           // the program has shown its first screen
     ended: false,
     options: { mono: false, silent: false, daily: false },
     audio: null,
@@ -24,7 +27,6 @@ mergeInto(LibraryManager.library, {
     pending: [],            // tones handed, not yet scheduled on the audio
     resumedAt: 0,           // perf ms at which the audio was last asked to run
     suspended: false,       // asked to suspend (it may still be running a moment)
-    test: null,
 
     // The program stands in the page as base64, which the runtime would
     // decode in JavaScript, a tenth of the page's start; a browser that
@@ -47,56 +49,6 @@ mergeInto(LibraryManager.library, {
       page.context2d = page.canvas.getContext('2d', { alpha: false });
       page.image = null;
       page.notice = document.getElementById('ended');
-      // What the tests look at. The screen's cells are read from the console
-      // only when a test asks; while the game runs the page keeps counters.
-      var exported = function(name) {
-        var f = Module['_knoopspel_' + name];
-        return typeof f === 'function' ? f : null;
-      };
-      page.test = {
-        get rows() {
-          var rowText = exported('row_text'), rows = [];
-          for (var row = 1; rowText && row <= 25; ++row) rows.push(UTF8ToString(rowText(row)));
-          return rows;
-        },
-        get colours() {
-          var colours = exported('screen_colours'), at = colours && colours();
-          return at ? Array.from(HEAPU8.subarray(at, at + 80 * 25 * 2)) : null;
-        },
-        // Where the cursor shows; row and column 0 while it is hidden.
-        get cursor() {
-          var cursor = exported('cursor'), place = cursor ? cursor() : 0;
-          return { row: place >> 8, column: place & 255, visible: place !== 0 };
-        },
-        get words() {
-          var words = exported('words');
-          return words ? UTF8ToString(words()) : '';
-        },
-        get presentedAt() {
-          var at = exported('presented_at');
-          return at ? at() : 0;
-        },
-        tonesHanded: 0, tonesSounded: 0, waitingForKey: false, tones: [], drawn: 0, pixelsPut: 0,
-        ended: false, audioState: function() { return page.audio ? page.audio.state : 'none'; },
-        // The first pixel where the canvas differs from the console's cells
-        // drawn whole (and scaled as the canvas shows them), as text, or null.
-        canvasDiffersFromWhole: function() {
-          var whole = Module['_knoopspel_whole_image']();
-          if (!whole) return 'no console';
-          var expected = TouchPage.asShown(HEAPU8.subarray(whole, whole + page.ImageWidth * page.ImageHeight * 4));
-          var width = page.canvas.width;
-          var shown = page.context2d.getImageData(0, 0, width, page.canvas.height).data;
-          for (var i = 0; i < expected.length; ++i) {
-            if (shown[i] !== expected[i]) {
-              var pixel = i >> 2;
-              return 'pixel (' + pixel % width + ', ' + Math.floor(pixel / width) + ') byte ' +
-                     (i & 3) + ': canvas ' + shown[i] + ', whole ' + expected[i];
-            }
-          }
-          return null;
-        }
-      };
-      window.knoopspelTest = page.test;
       window.addEventListener('keydown', page.onKeyDown, true);
       document.addEventListener('visibilitychange', page.onVisibilityChange);
       TouchPage.setUp();
@@ -116,8 +68,7 @@ mergeInto(LibraryManager.library, {
     // screen: a layout of the page before it would take as long again as
     // the program's own start. Both come before the screen is shown.
     firstDrawn: function() {
-      var page = KnoopspelPage;
-      if (TouchPage.fit()) page.test.drawnAt = performance.now();
+      TouchPage.fit();
       KnoopspelShare.place();
       TouchPage.focusKeys();
     },
@@ -228,9 +179,6 @@ mergeInto(LibraryManager.library, {
     // at the moment it would have had if the audio had run all along.
     tone: function(frequency, start, end, continues) {
       var page = KnoopspelPage;
-      page.test.tonesHanded++;
-      page.test.tones.push([frequency, (end - start) / 1000 * 18.2065, start]);
-      if (page.test.tones.length > 200) page.test.tones.shift();
       var audio = page.audio;
       if (!audio || audio.state === 'closed') return;
       page.restAfter(end);
@@ -339,7 +287,23 @@ mergeInto(LibraryManager.library, {
       run.audible = audible;
       run.end = to;
       run.oscillator.stop(to + 0.01);
-      if (audible) page.test.tonesSounded++;
+    },
+
+    // Puts `count` rectangles (x, y, width, height in pixels, four ints each
+    // at `rectangles`) of the 640 x 400 frame (RGBA bytes) on the canvas; the
+    // rest of the canvas already shows the frame.
+    show: function(pixels, rectangles, count) {
+      var page = KnoopspelPage;
+      // The frame is seen where the program keeps it, nothing copied.
+      page.image = page.heapImage(page.image, pixels, page.ImageWidth, page.ImageHeight);
+      for (var i = 0; i < count; ++i) {
+        var at = (rectangles >> 2) + 4 * i;
+        TouchPage.put(pixels, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+      }
+      if (!page.drawn) {
+        page.drawn = true;
+        page.firstDrawn();
+      }
     }
   },
 
@@ -362,23 +326,9 @@ mergeInto(LibraryManager.library, {
     KnoopspelShare.offer(UTF8ToString(line));
   },
 
-  // Puts `count` rectangles (x, y, width, height in pixels, four ints each
-  // at `rectangles`) of the 640 x 400 frame (RGBA bytes) on the canvas; the
-  // rest of the canvas already shows the frame.
   knoopspel_show__deps: ['$KnoopspelPage'],
   knoopspel_show: function(pixels, rectangles, count) {
-    var page = KnoopspelPage;
-    // The frame is seen where the program keeps it, nothing copied.
-    page.image = page.heapImage(page.image, pixels, page.ImageWidth, page.ImageHeight);
-    for (var i = 0; i < count; ++i) {
-      var at = (rectangles >> 2) + 4 * i;
-      var x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
-      TouchPage.put(pixels, x, y, width, height);
-      page.test.pixelsPut += width * height;
-    }
-    page.test.drawn++;
-    page.test.drawnAt = performance.now();
-    if (page.test.drawn === 1) page.firstDrawn();
+    KnoopspelPage.show(pixels, rectangles, count);
   },
 
   // Waits `ms` milliseconds (for ever when negative), or less when
@@ -394,7 +344,6 @@ mergeInto(LibraryManager.library, {
       var finish = function() {
         if (done) return;
         done = true;
-        page.test.waitingForKey = false;
         if (page.wakeUp === finish) page.wakeUp = null;
         if (page.whenShown === finish) page.whenShown = null;
         if (timer !== null) clearTimeout(timer);
@@ -415,7 +364,6 @@ mergeInto(LibraryManager.library, {
       if (blinkMs >= 0) blinkTimer = setTimeout(blink, blinkMs);
       if (wakeOnKey) {
         page.wakeUp = finish;
-        page.test.waitingForKey = true;
         KnoopspelReader.lookAtCursor();
       }
     });
@@ -438,14 +386,12 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) {
       var page = KnoopspelPage;
       page.ended = true;
-      page.test.ended = true;
       page.restartWanted = false;
       page.notice.hidden = false;
       KnoopspelReader.offer(page.notice.textContent);
       page.wakeUp = function() {
         if (!page.restartWanted) return;
         page.ended = false;
-        page.test.ended = false;
         page.notice.hidden = true;
         wakeUp();
       };

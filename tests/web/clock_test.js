@@ -98,26 +98,49 @@ for (const [place, goThere] of Object.entries(places)) {
   });
 }
 
-// Listens in on the audio: each oscillator's start in audio time, and the
-// audio's pairing of its output with the page's clock, sampled for as long
-// as the audio runs on after that start.
+// Listens in on the audio: each oscillator's start in audio time, with the
+// pairing of the audio's clock and the page's that the page read last
+// before it (the output's stamp, or the current time as it is heard), and
+// each change of the audio's state.
 function watchAudio() {
   window.runs = [];
+  window.audioStates = [];
+  let reads = 0;
+  const stampOf = AudioContext.prototype.getOutputTimestamp;
+  AudioContext.prototype.getOutputTimestamp = function () {
+    const stamp = stampOf.call(this);
+    this.stampRead = { contextTime: stamp.contextTime, performanceTime: stamp.performanceTime, read: ++reads };
+    return stamp;
+  };
+  const current = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime');
+  Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+    configurable: true,
+    get() {
+      const time = current.get.call(this);
+      const latency = this.baseLatency + this.outputLatency;
+      this.timeRead = { contextTime: time - latency, performanceTime: performance.now(), read: ++reads };
+      return time;
+    },
+  });
   const start = AudioScheduledSourceNode.prototype.start;
   AudioScheduledSourceNode.prototype.start = function (when) {
-    window.runs.push({ when, context: this.context, stamp: null, open: true });
+    const context = this.context;
+    const stamp = context.stampRead, time = context.timeRead;
+    const pairing = time && (!stamp || time.read > stamp.read) ? time : stamp;
+    window.runs.push({ when, pairing, latency: (context.baseLatency + context.outputLatency) * 1000,
+                       suspendedAt: context.suspendedAt || 0 });
     return start.call(this, when);
   };
-  window.audioStates = {};
-  setInterval(() => {
-    for (const run of window.runs) {
-      if (run.context.state !== 'running') run.open = false;
-      const stamp = run.open ? run.context.getOutputTimestamp() : null;
-      if (stamp && stamp.performanceTime > 0) run.stamp = stamp;
+  const Audio = window.AudioContext;
+  window.AudioContext = class extends Audio {
+    constructor(...options) {
+      super(...options);
+      this.addEventListener('statechange', () => {
+        window.audioStates.push([this.state, performance.now()]);
+        if (this.state === 'suspended') this.suspendedAt = performance.now();
+      });
     }
-    const state = window.knoopspelTest.audioState();
-    window.audioStates[state] = (window.audioStates[state] || 0) + 1;
-  }, 5);
+  };
 }
 
 test('the audio runs only around the clock\'s clicks, and each is heard a fixed time after it was handed',
@@ -129,33 +152,110 @@ test('the audio runs only around the clock\'s clicks, and each is heard a fixed 
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
   await toFirstAnswerField(page);
-  await page.evaluate(() => { window.audioStates = {}; });
-  await waitFor(page, () => window.runs.filter((run) => run.stamp && !run.open).length >= 5, null,
-                'five clicks played', { during: true, timeout: 15000 });
+  // Each click a run of its own: as many runs as clicks once the fifth has
+  // started, and never more.
+  await waitFor(page, () => {
+    const clicks = window.knoopspelTest.tones.filter(([frequency]) => frequency === 250);
+    return window.runs.length >= 5 && window.runs.length === clicks.length;
+  }, null, 'five clicks, each a run of its own', { during: true, timeout: 15000 });
 
-  const { runs, clicks, heard, states, latency } = await page.evaluate(() => {
-    const tones = window.knoopspelTest.tones;  // [frequency, ticks, handed at (perf ms)]
-    const clicks = tones.filter(([frequency]) => frequency === 250);
-    const done = window.runs.filter((run) => run.stamp && !run.open);
-    return {
-      runs: window.runs.length,
-      clicks: clicks.length,
-      heard: done.map((run) => {
-        const handed = clicks[window.runs.indexOf(run)][2];
-        return run.stamp.performanceTime + (run.when - run.stamp.contextTime) * 1000 - handed;
-      }),
-      states: window.audioStates,
-      latency: (window.runs[0].context.baseLatency + window.runs[0].context.outputLatency) * 1000,
-    };
-  });
-  assert.equal(runs, clicks, 'each click a run of its own');
-  // The audio rests between the clicks.
-  const running = states.running || 0;
-  const resting = states.suspended || 0;
-  assert.equal(resting > 3 * running, true, `the audio ran ${running} of ${running + resting} looks`);
-  // 30 ms after the tone is handed, plus what the output takes, whatever
+  const { runs, clicks, states } = await page.evaluate(() => ({
+    runs: window.runs,
+    clicks: window.knoopspelTest.tones.filter(([frequency]) => frequency === 250),  // [frequency, ticks, perf ms]
+    states: window.audioStates,
+  }));
+  assert.equal(runs.length, clicks.length, 'each click a run of its own');
+  // Where the audio clock's start of each click is heard on the page's
+  // clock, through the pairing the page had then: 30 ms after the click's
+  // start in the program's schedule, plus what the output takes, whatever
   // the audio was doing before.
-  for (const delay of heard) assert.equal(Math.abs(delay - (30 + latency)) <= 1, true, `heard after ${heard} ms`);
+  const late = runs.map(({ when, pairing, latency }, i) =>
+    pairing.performanceTime + (when - pairing.contextTime) * 1000 - clicks[i][2] - (30 + latency));
+  assert.equal(late.every((ms) => Math.abs(ms) < 0.1), true, `heard ${late.map((ms) => ms.toFixed(3))} ms late`);
+  // A pairing made while the audio ran since it last rested: its clock
+  // stands still while it is suspended, so an older one is off by the rest.
+  for (const { pairing, suspendedAt } of runs)
+    assert.equal(pairing.performanceTime > suspendedAt, true, `a pairing at ${pairing.performanceTime} ms`);
+  // The audio rests between the clicks: it is suspended after each one's
+  // start in the schedule and running again for the next.
+  for (let i = 1; i < clicks.length; ++i) {
+    const between = states.filter(([, at]) => at > clicks[i - 1][2] && at < clicks[i][2]).map(([state]) => state);
+    assert.equal(between.includes('suspended'), true, `the audio between clicks ${i} and ${i + 1}: ${between}`);
+  }
   assert.deepEqual(page.problems, []);
   await page.close();
+});
+
+// The page's clocks faked and stepped by the test (Playwright's clock: the
+// date, performance.now and the timers): a page at the title with the
+// clock stopped `past` ms after a second of the date; keys pressed on it,
+// the clock run on `by` ms at a time until `until` holds for the shown time
+// on row 21 (null off the answer field), at most `longest` ms.
+async function stoppedClockPage(past) {
+  const context = await browser.newContext({ viewport: { width: 1300, height: 820 } });
+  await context.clock.install({ time: new Date(2027, 0, 4, 12, 0, 0, 0) });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/?silent`);
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  const now = () => page.evaluate(() => Date.now());
+  await page.clock.pauseAt(Math.ceil((await now()) / 1000) * 1000 + 1000 + past);
+  const shownTime = () => page.evaluate(() => {
+    const t = window.knoopspelTest;
+    return t.cursor.visible && t.cursor.row === 17 ? Number(t.rows[20].slice(70, 76).trim()) : null;
+  });
+  // The moments (fake ms) at which the time on row 21 changed, with it.
+  const runUntil = async (until, by, longest = 10000) => {
+    const steps = [];
+    let shown = await shownTime();
+    for (const end = (await now()) + longest; !until(shown, steps) && (await now()) < end;) {
+      await page.clock.runFor(by);
+      const time = await shownTime();
+      if (time !== shown) steps.push([await now(), time]);
+      shown = time;
+    }
+    return steps;
+  };
+  return { context, page, now, shownTime, runUntil };
+}
+
+// The game counts the time since its start rounded to whole seconds: its
+// first second shows half a second after the start, then one each second,
+// to within one of the clock's ticks (55 ms), wherever in a second of the
+// date it starts (here 0.2 s past one).
+test('the game\'s seconds show half a second after its start and then one a second', { timeout: 60000 },
+     async () => {
+  const { context, page, now, runUntil } = await stoppedClockPage(200);
+  const startedAt = await now();
+  await press(page, 'Space', '1');
+  await runUntil((shown) => shown !== null, 1);
+  const fieldAt = await now();
+  assert.equal(fieldAt - startedAt < 100, true, `the field ${fieldAt - startedAt} ms after the keys`);
+  const steps = await runUntil((shown) => shown >= 3, 5);
+  assert.deepEqual(steps.map(([, time]) => time), [1, 2, 3]);
+  const seconds = steps.map(([at]) => at - fieldAt);
+  seconds.forEach((ms, i) => assert.equal(Math.abs(ms - (1000 * i + 500)) <= 60, true, `seconds at ${seconds} ms`));
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+// A page that could not run for 3.5 s (as a laptop's closed lid leaves it:
+// the date moves on, each due timer runs once afterwards): the first look
+// adds one second, and the seconds after it come at the same moments of the
+// date's second as before.
+test('the game clock keeps the date\'s time through 3.5 s in which the page could not run', { timeout: 60000 },
+     async () => {
+  const { context, page, shownTime, runUntil } = await stoppedClockPage(300);
+  await press(page, 'Space', '1');
+  await runUntil((shown) => shown !== null, 1);
+  const before = await runUntil((shown) => shown >= 2, 5);
+  await page.clock.fastForward(3500);
+  assert.equal(await shownTime(), 3, 'one second added at the first look');
+  const after = await runUntil((shown, steps) => steps.length >= 3, 5);
+  assert.deepEqual(after.map(([, time]) => time), [4, 5, 6], 'one second a step');
+  const phases = [...before, ...after].map(([at]) => at % 1000);
+  assert.equal(Math.max(...phases) - Math.min(...phases) <= 60, true, `steps at ${phases} ms into a second`);
+  assert.deepEqual(page.problems, []);
+  await context.close();
 });

@@ -1,5 +1,7 @@
-// The page's test harness: a static server for build/web on 127.0.0.1, a
-// headless Chromium on it, and ways to read the page's screen.
+// The page's test harness: a static server on 127.0.0.1 for the test build
+// of the page (build/web-test: the player's page with window.knoopspelTest,
+// src/web/test_hooks.js) and the files beside the player's page (build/web),
+// a headless Chromium on it, and ways to read the page's screen.
 'use strict';
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -10,7 +12,9 @@ const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const Root = path.resolve(__dirname, '../..');
-const PageFile = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web/knoopspel.html');
+// The player's page, and the same page built with the tests' hooks.
+const PlayerPage = process.env.KNOOPSPEL_PLAYER_PAGE || path.join(Root, 'build/web/knoopspel.html');
+const PageFile = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web-test/knoopspel.html');
 const ChromiumPath = process.env.KNOOPSPEL_CHROMIUM || '/usr/bin/chromium';
 const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
 
@@ -20,9 +24,9 @@ const Types = {
 };
 
 // Serves the page (or another `page`) at / (with any query), and the files
-// beside it that the web build lists in FILES, on a free port.
-function startServer(page = PageFile) {
-  const folder = path.dirname(page);
+// that the web build lists in FILES from `folder` (beside the player's page
+// for the test build's), on a free port.
+function startServer(page = PageFile, folder = page === PageFile ? path.dirname(PlayerPage) : path.dirname(page)) {
   const listed = path.join(folder, 'FILES');
   const files = fs.existsSync(listed) ? fs.readFileSync(listed, 'utf8').split('\n').filter(Boolean) : [];
   const server = http.createServer((request, response) => {
@@ -203,7 +207,8 @@ async function watchClock(page) {
 }
 
 module.exports = {
-  Root, PageFile, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor, canvasBytes, wordTable,
+  Root, PageFile, PlayerPage, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor,
+  canvasBytes, wordTable,
   commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations, watchKeys, watchClock,
   toFirstAnswerField,
 };

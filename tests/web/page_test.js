@@ -53,6 +53,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await waitForRow(page, 16, /Maak Uw keuze/);
   await press(page, '1');
 
+  let backspaced = false;
   for (let pair = 1; pair <= 10; ++pair) {
     await waitForField(page, pair);
     const rows = (await screen(page)).rows;
@@ -63,6 +64,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await page.keyboard.type('q'.repeat(n));
       await press(page, 'Enter');
       await waitForRow(page, 19, /FOUT!/, { during: true });
+      await expectWholePicture(page, 'FOUT!');
       await waitForField(page, pair);
       await press(page, 'Control+KeyY');
       await page.keyboard.type(answer.toLowerCase());
@@ -73,6 +75,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'F1');
       await waitFor(page, (a) => window.knoopspelTest.rows[16].includes(a), answer.toUpperCase(),
                     'the revealed answer', { during: true });
+      await expectWholePicture(page, 'the revealed answer');
       await waitFor(page, (t) => Number(window.knoopspelTest.rows[20].slice(70, 76).trim()) >= t, before + 50,
                     'the 50 seconds added', { during: true });
       continue;
@@ -91,10 +94,12 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'ArrowLeft', 'Delete', 'End');
       await page.keyboard.type(answer[n - 1]);
       await press(page, 'Enter');
-    } else if (pair === 5 && n > 2) {
-      // A wrong letter taken back with Backspace; Right and Left move. (In a
-      // field of two the Q fills it, the cursor stays on it and Backspace
-      // takes the letter before it: a two-letter word is typed plainly.)
+    } else if (pair >= 5 && n > 2 && !backspaced) {
+      // A wrong letter taken back with Backspace; Right and Left move: in
+      // the first field from pair 5 on of three letters or more. (In a field
+      // of two the Q fills it, the cursor stays on it and Backspace takes the
+      // letter before it: a two-letter word is typed plainly.)
+      backspaced = true;
       await page.keyboard.type(answer[0] + 'Q');
       await press(page, 'Backspace', 'ArrowRight', 'ArrowLeft');
       await page.keyboard.type(answer.slice(1));
@@ -104,6 +109,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
       await press(page, 'Enter');
     }
     await waitForRow(page, 19, /GOED!/, { during: true });
+    await expectWholePicture(page, `pair ${pair}: GOED!`);
     const done = (await screen(page)).rows;
     assert.equal(done[8].includes(answer) && done[10].includes(answer), true, `pair ${pair}: ${answer} in both words`);
   }
@@ -148,6 +154,8 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   assert.equal(await page.isVisible('#ended'), true);
   await press(page, 'Enter');
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  // The key that started it again is not the title's too: the title waits.
+  assert.match((await screen(page)).rows[14], /Druk op een willekeurige toets/);
   assert.equal(await page.isVisible('#ended'), false);
 
   // The clicks and the beep again: after the program's second start, a click
@@ -158,6 +166,7 @@ test('a whole game played with real keys, ESC at a pause, "9" and the restart', 
   await waitFor(page, () => window.knoopspelTest.ended, null, 'the second end', { during: true });
   await page.click('#screen');
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  assert.match((await screen(page)).rows[14], /Druk op een willekeurige toets/);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
@@ -233,6 +242,23 @@ function recordAudio() {
           if (window.recorded.blocks.length > 0 || samples.some((x) => Math.abs(x) > 1e-4))
             window.recorded.blocks.push(Array.from(samples));
         };
+        // The sounds recorded whole: each followed by 5 ms of silence.
+        window.recordedSounds = () => {
+          const pause = Math.round(0.005 * window.recorded.rate);
+          let sounds = 0, inSound = false, quiet = 0;
+          for (const block of window.recorded.blocks) {
+            for (const x of block) {
+              if (Math.abs(x) > 0.01) {
+                inSound = true;
+                quiet = 0;
+              } else if (inSound && ++quiet >= pause) {
+                inSound = false;
+                ++sounds;
+              }
+            }
+          }
+          return sounds;
+        };
         connect.call(context.recorder, context.destination);
       }
       connect.call(this, context.recorder);
@@ -269,8 +295,18 @@ async function recordedSound(page) {
     peak = Math.max(peak, Math.abs(x));
     if (i > first && Math.sign(x) !== Math.sign(samples[i - 1]) && loud(x)) ++crossings;
   }
+  // The longest run below half the peak, away from the fades at its ends.
+  let dip = 0;
+  for (let i = first + Math.round(0.002 * rate), low = 0; i <= last - Math.round(0.002 * rate); ++i) {
+    low = Math.abs(samples[i]) < peak / 2 ? low + 1 : 0;
+    dip = Math.max(dip, low);
+  }
   const seconds = (last - first + 1) / rate;
-  return { seconds, gap: gap / rate, peak, frequency: crossings / 2 / seconds };
+  // The loudest sample in its first and its last half millisecond.
+  const edge = Math.round(0.0005 * rate);
+  const loudest = (from, to) => Math.max(...samples.slice(from, to).map(Math.abs));
+  const edges = [loudest(first, first + edge), loudest(last + 1 - edge, last + 1)];
+  return { seconds, gap: gap / rate, dip: dip / rate, peak, frequency: crossings / 2 / seconds, edges };
 }
 
 test('the loudspeaker gets the beep and the tune of a right answer as square waves', { timeout: 60000 }, async () => {
@@ -285,12 +321,17 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
   await press(page, 'x');
-  await page.waitForTimeout(400);
+  await waitFor(page, () => window.recordedSounds() >= 1, null, 'the beep recorded', { during: true });
   // The beep: 100 Hz for 2 ticks at the synthesiser's level.
   const beep = await recordedSound(page);
   assert.equal(Math.abs(beep.seconds - 2 / 18.2065) < 0.01, true, `the beep lasts ${beep.seconds} s`);
   assert.equal(Math.abs(beep.frequency - 100) < 10, true, `the beep is at ${beep.frequency} Hz`);
-  assert.equal(beep.peak > 0.2 && beep.peak < 0.35, true, `the beep peaks at ${beep.peak}`);
+  // The synthesiser's peak is 7500 / 32768 (0.229); the browser's square
+  // wave is band-limited, and its samples reach 0.21 to that.
+  assert.equal(beep.peak > 0.2 && beep.peak < 0.235, true, `the beep peaks at ${beep.peak}`);
+  // It fades in and out over 1.5 ms (no click at either end): half a
+  // millisecond from each end it is not at a third of its peak yet.
+  assert.equal(beep.edges.every((x) => x < 0.4 * beep.peak), true, `the beep's ends reach ${beep.edges}`);
 
   // " GOED! ": five tones of 2 ticks in one run, without a gap between them.
   const words = await wordTable(page);
@@ -298,21 +339,21 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   await waitForField(page, 1);
   const answer = commonPart((await screen(page)).rows, words);
   await page.keyboard.type(answer);
-  // Enter a quarter of a second after a second on the clock: its click has
-  // been heard, and the next one comes well after the tune, not a few
-  // milliseconds after its end.
-  const shown = elapsedTime((await screen(page)).rows);
-  await waitFor(page, (t) => Number(window.knoopspelTest.rows[20].slice(70, 76).trim()) > t, shown,
-                'a second on the clock', { during: true });
-  await waitFor(page, () => performance.now() - window.knoopspelTest.presentedAt > 250, null,
-                'a quarter of a second after it', { during: true });
+  // Enter once the click of a second on the clock has been recorded: the
+  // next click comes well after the tune, not a few milliseconds after its
+  // end.
+  const [shown, sounds] = await page.evaluate(() => [window.knoopspelTest.rows[20], window.recordedSounds()]);
+  await waitFor(page, (t) => window.knoopspelTest.rows[20] !== t, shown, 'a second on the clock', { during: true });
+  await waitFor(page, (n) => window.recordedSounds() > n, sounds, 'its click recorded', { during: true });
   await page.evaluate(() => { window.recorded.blocks = []; });
   await press(page, 'Enter');
   await waitForRow(page, 19, /GOED!/, { during: true });
-  await page.waitForTimeout(900);
+  await waitFor(page, () => window.recordedSounds() >= 1, null, 'the tune recorded', { during: true });
   const tune = await recordedSound(page);
   assert.equal(Math.abs(tune.seconds - 10 / 18.2065) < 0.02, true, `the tune lasts ${tune.seconds} s`);
   assert.equal(tune.gap < 0.002, true, `a silence of ${tune.gap} s inside the tune`);
+  // One wave from tone to tone: no fade out and in between them.
+  assert.equal(tune.dip < 0.0002, true, `${tune.dip} s below half the peak inside the tune`);
   await page.close();
 });
 
@@ -321,7 +362,8 @@ test('?silent hands no tone to the audio', async () => {
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
   await press(page, 'x', 'x');
-  await page.waitForTimeout(300);
+  // Both keys taken (each one beeps at the menu), the program waits again.
+  await settle(page);
   assert.equal(await page.evaluate(() => window.knoopspelTest.tonesHanded), 0);
   assert.equal(await page.evaluate(() => window.knoopspelTest.audioState()), 'none');
   await page.close();
@@ -342,6 +384,75 @@ test('the browser does not act on F1, Backspace, arrows, Tab and ESC', async () 
   for (const [code, prevented] of seen) assert.equal(prevented, true, code);
   // Each is a key the menu does not know, and beeps.
   await waitFor(page, (n) => window.knoopspelTest.tonesHanded >= n, keys.length, 'a beep for every key');
+  await page.close();
+});
+
+// The browser's own keys for reloading, full screen, its tools, the address
+// and zoom reach it (a listener of the test's keeps it from acting on them);
+// a game key with Ctrl stays the game's.
+test('the browser keeps F5, F11, F12, Ctrl+R, Ctrl+L and its zoom keys; Ctrl+Y is the game\'s', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await page.evaluate(() => {
+    window.seenKeys = [];
+    window.addEventListener('keydown', (e) => {
+      if (!/^(Control|Shift)$/.test(e.key)) window.seenKeys.push([e.code, e.defaultPrevented]);
+      e.preventDefault();
+    });
+  });
+  const cases = [
+    ['F5', false], ['F11', false], ['F12', false], ['Control+KeyR', false], ['Control+KeyL', false],
+    ['Control+Digit0', false], ['Control+Minus', false], ['Control+Equal', false], ['Control+KeyY', true],
+  ];
+  await press(page, ...cases.map(([key]) => key));
+  const seen = await page.evaluate(() => window.seenKeys);
+  assert.deepEqual(seen.map(([code, prevented], i) => [cases[i][0], code, prevented]),
+                   cases.map(([key, prevented]) => [key, key.replace(/^Control\+/, ''), prevented]));
+  await page.close();
+});
+
+// A click of the mouse's main button on a numbered line presses its
+// number; the other buttons press nothing.
+test('a left click on "2." at the menu presses 2; a right or a middle click nothing', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await watchKeys(page);
+  const { x, y, width, height } = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect()
+    .toJSON());
+  const [atX, atY] = [x + width / 2, y + (13 - 0.5) * height / 25];
+  const pressed = () => page.evaluate(() => window.pressed.map(([[key]]) => key));
+  for (const button of ['right', 'middle']) {
+    await page.mouse.click(atX, atY, { button });
+    assert.deepEqual(await pressed(), [], `a ${button} click`);
+  }
+  await page.mouse.click(atX, atY);
+  assert.deepEqual(await pressed(), ['2']);
+  await waitForRow(page, 5, /INSTRUKTIES/);
+  await page.close();
+});
+
+// A desktop tab: the largest whole scale of the screen that fits, and
+// below 1 as large as fits, in the tab's device pixels; again at each resize.
+test('a desktop tab shows the screen at the largest whole scale that fits, or smaller as large as fits', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  const cases = [
+    [[1300, 820], [1280, 800], [640, 400]], [[1279, 820], [640, 400], [640, 400]],
+    [[1300, 807], [640, 400], [640, 400]],
+    [[2600, 1700], [2560, 1600], [640, 400]], [[500, 420], [500, 312], [500, 312]],
+  ];
+  for (const [[width, height], box, store] of cases) {
+    await page.setViewportSize({ width, height });
+    const what = `the screen in a tab of ${width} x ${height}`;
+    await waitFor(page, ([w, h]) => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return Math.abs(r.width - w) < 0.01 && Math.abs(r.height - h) < 0.01;
+    }, box, `${what} at ${box.join(' x ')}`, { during: true, timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width,
+                                                document.getElementById('screen').height]), store, what);
+    assert.equal(await page.evaluate(() => window.knoopspelTest.canvasDiffersFromWhole()), null, what);
+  }
   await page.close();
 });
 
@@ -385,6 +496,23 @@ test('keydown hands each key by its name and modifiers to the console, which tak
   await page.close();
 });
 
+// A keydown that an input method sends while it composes (a desktop's
+// dead keys or its Chinese, Japanese or Korean input) is the composition's,
+// not the game's; the key it ends with comes as a key of its own.
+test('a keydown while an input method composes is not handed to the game', async () => {
+  const page = await openTitle(browser, server, '?silent');
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await watchKeys(page);
+  const pressed = await page.evaluate(() => {
+    for (const isComposing of [true, false])
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', code: 'KeyA', isComposing, cancelable: true }));
+    return window.pressed.map(([[key]]) => key);
+  });
+  assert.deepEqual(pressed, ['a']);
+  await page.close();
+});
+
 // Keys that come while the program pauses for a full tone queue go straight
 // into the keyboard buffer, and a full buffer loses its oldest key: the ESC
 // pressed last after a burst of wrong keys is the one that counts.
@@ -401,13 +529,50 @@ test('an ESC pressed after a burst of 100 keys at the instructions is acted on',
   await page.close();
 });
 
-// The canvas against the console's cells drawn whole, at several moments a
-// little apart (a blink turns every 114 ms).
+// The console's tone queue holds 32 tones, as the PC's does: a key that
+// beeps while 32 are still to sound waits until the first of them ends.
+test('a burst of 40 keys that beep: no tone is handed while 32 are still to sound', { timeout: 60000 }, async () => {
+  const page = await openTitle(browser, server);
+  await press(page, 'Space');
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await press(page, 'Digit2');
+  await waitForRow(page, 5, /INSTRUKTIES/);
+  const before = await page.evaluate(() => window.knoopspelTest.tonesHanded);
+  // All in one go: the first 32 beeps fill the queue, the keyboard's buffer
+  // (15 places) holds the rest meanwhile.
+  await page.evaluate(() => {
+    for (let i = 0; i < 40; ++i) window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX' }));
+  });
+  await waitFor(page, (n) => window.knoopspelTest.tonesHanded >= n + 40, before, 'forty beeps', { timeout: 30000 });
+  const tones = (await page.evaluate(() => window.knoopspelTest.tones)).slice(-40);
+  // How many handed before each were still to sound when it was handed.
+  const queued = tones.map(([, , , , handedAt], i) => tones.slice(0, i).filter(([, , , end]) => end > handedAt).length);
+  assert.equal(Math.max(...queued), 31, `tones queued at each: ${queued}`);
+  await page.close();
+});
+
+// The canvas against the console's cells drawn whole, now and after each of
+// the next `moments` - 1 draws (a blink turns every 114 ms).
 async function expectWholePicture(page, what, moments = 1) {
   for (let i = 0; i < moments; ++i) {
-    if (i > 0) await page.waitForTimeout(47);
+    if (i > 0) {
+      await waitFor(page, (n) => window.knoopspelTest.drawn > n, await page.evaluate(() => window.knoopspelTest.drawn),
+                    `a draw after ${what}`, { during: true });
+    }
     assert.equal(await page.evaluate(() => window.knoopspelTest.canvasDiffersFromWhole()), null, what);
   }
+}
+
+// The draws through one second of the game's clock: after the draw that
+// showed a step of the time on row 21, up to the one that showed the next,
+// as { at, rectangles: [[x, y, width, height], ...] }.
+async function drawsThroughASecond(page) {
+  await watchClock(page);
+  await waitFor(page, () => window.clockSteps.length >= 2, null, 'two seconds on the clock', { during: true });
+  return page.evaluate(() => {
+    const [[from], [to]] = window.clockSteps;
+    return window.knoopspelTest.shows.filter(({ at }) => at > from && at <= to);
+  });
 }
 
 for (const query of ['', '?mono']) {
@@ -417,18 +582,28 @@ for (const query of ['', '?mono']) {
     await press(page, 'Space');
     await waitForRow(page, 16, /Maak Uw keuze/);
     await expectWholePicture(page, 'the menu');
+    await press(page, '2');
+    await waitForRow(page, 5, /INSTRUKTIES/);
+    await expectWholePicture(page, 'the instructions');
+    await press(page, 'Escape');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+    await expectWholePicture(page, 'the menu again');
     await press(page, '1');
     await waitForField(page, 1);
     await expectWholePicture(page, 'the answer field', 25);
 
-    // A second of blinking cursor and a clock step: one cell a blink, a few
-    // for the time.
-    const counts = () => page.evaluate(() => [window.knoopspelTest.drawn, window.knoopspelTest.pixelsPut]);
-    const [drawnBefore, putBefore] = await counts();
-    await page.waitForTimeout(1000);
-    const [drawnAfter, putAfter] = await counts();
-    assert.equal(drawnAfter - drawnBefore >= 5, true, `${drawnAfter - drawnBefore} draws in a second`);
-    assert.equal(putAfter - putBefore <= 640 * 16, true, `${putAfter - putBefore} pixels put in a second`);
+    // A second of blinking cursor and a clock step: the cursor's cell for a
+    // blink, the time's cells on row 21 for the step.
+    const { row, column } = (await screen(page)).cursor;
+    const draws = await drawsThroughASecond(page);
+    const cursorCell = [(column - 1) * 8, (row - 1) * 16, 8, 16];
+    const timeCells = (r) => r[0] >= 70 * 8 && r[0] + r[2] <= 76 * 8 && r[1] === 20 * 16 && r[3] === 16;
+    for (const { rectangles } of draws) {
+      for (const r of rectangles)
+        assert.equal(timeCells(r) || r.join() === cursorCell.join(), true, `${r} put in a second`);
+    }
+    assert.equal(draws.length >= 5, true, `${draws.length} draws in a second`);
+    assert.equal(draws.some(({ rectangles }) => rectangles.some(timeCells)), true, 'the time drawn');
 
     // Each edit of the field, and the blinks after it.
     for (const key of ['K', 'N', 'Backspace', 'Home', 'Insert', 'Z', 'ArrowRight', 'Delete', 'End', 'Control+KeyY']) {
@@ -444,15 +619,14 @@ for (const query of ['', '?mono']) {
 test('the page draws only when the cells change or a blink turns', async () => {
   const page = await openTitle(browser, server);
   const drawn = () => page.evaluate(() => window.knoopspelTest.drawn);
-  let start = await drawn();
+  const start = await drawn();
   assert.equal(start, 1, 'the black screens before the title put nothing on the black canvas');
-  await page.waitForTimeout(1000);
+  await waitFor(page, (t) => performance.now() >= t + 1000, await page.evaluate(() => window.knoopspelTest.drawnAt),
+                'a second of the title', { during: true });
   assert.equal(await drawn(), start, 'the still title is drawn once');
 
   await toFirstAnswerField(page);
-  start = await drawn();
-  await page.waitForTimeout(1000);
-  const blinks = (await drawn()) - start;
+  const blinks = (await drawsThroughASecond(page)).length;
   // The cursor turns every 8 frames of 70 Hz (about 9 a second), the clock once.
   assert.equal(blinks >= 5 && blinks <= 20, true, `${blinks} frames in a second`);
   await page.close();

@@ -12,7 +12,8 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
-  Root, PageFile, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart, waitForField,
+  Root, PageFile, PlayerPage, startServer, launch, screen, waitForRow, waitFor, nativeTitle, wordTable, commonPart,
+  waitForField,
   expectNoViolations, watchKeys,
 } = require('./page.js');
 
@@ -352,14 +353,88 @@ test('a held strip key repeats like a keyboard\'s, and stops when let go', { tim
   await waitFor(page, () => window.pressed.length >= 4, null, 'three repeats while the key is held',
                 { during: true });
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  const released = await presses();
-  await page.waitForTimeout(400);
+  const [released, releasedAt] = await page.evaluate(() => [window.pressed.length, performance.now()]);
+  // Longer than a repeat's delay and interval, on the page's clock.
+  await waitFor(page, (t) => performance.now() >= t + 600, releasedAt, 'the time of two more repeats',
+                { during: true });
   assert.equal(await presses(), released, 'no repeat after the key is let go');
   assert.deepEqual(new Set(await keysPressed(page)), new Set(['ArrowRight']));
   // The cursor went as far right as the presses and the field allow.
   await waitFor(page, (c) => window.knoopspelTest.cursor.column === c, start + Math.min(released, width - 1),
                 'the cursor at the end of its moves', { during: true });
   assert.equal(await page.evaluate(() => document.querySelectorAll('#strip .held').length), 0);
+  await context.close();
+});
+
+// A tap presses a numbered line within 22 CSS px of its middle (a finger's
+// reach; rows on a portrait phone are 10 px high), and is a tap while the
+// finger moves no more than 10 px: the cases either side of each, on the
+// menu ("1." on row 12, "2." on row 13; nothing numbered above them).
+test('a tap reaches a numbered line 22 px away and may move 10 px', { timeout: 60000 }, async () => {
+  const { context, page, cdp } = await openPhone(Portrait, `${address(server)}?silent`);
+  await tapRow(page, 1);
+  await waitForRow(page, 16, /Maak Uw keuze/);
+  await watchKeys(page);
+  const b = await box(page, '#screen');
+  const middle = (row) => b.y + (row - 0.5) * b.height / 25;
+  const x = b.x + b.width / 2;
+  const cases = [
+    ['21 px above "1."', middle(12) - 21, 0, '1'], ['23 px above "1."', middle(12) - 23, 0, null],
+    ['on "2.", moving 9 px', middle(13), 9, '2'], ['on "2.", moving 11 px', middle(13), 11, null],
+    ['on "1.", moving 9 px up', middle(12), [0, -9], '1'],
+  ];
+  for (const [what, y, move, expected] of cases) {
+    const [dx, dy] = Array.isArray(move) ? move : [move, 0];
+    await forgetKeys(page);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    for (const part of dx || dy ? [0.5, 1] : []) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+                                                   touchPoints: [{ x: x + dx * part, y: y + dy * part }] });
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    assert.deepEqual(await keysPressed(page), expected ? [expected] : [], what);
+    if (!expected) continue;
+    await waitFor(page, () => !/Maak Uw keuze/.test(window.knoopspelTest.rows[16]), null, `${what}: off the menu`);
+    await tapStrip(page, 'Escape');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+  }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+// On the page's clock, stopped and stepped by the test (Playwright's fake
+// clock): the key at the press, its first repeat 500 ms later, the next
+// ones 92 ms apart, and none once it is let go.
+test('a held strip key repeats 500 ms after the press, then every 92 ms, as a PC keyboard does',
+     { timeout: 60000 }, async () => {
+  const context = await phoneContext(Landscape);
+  await context.clock.install();
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(`${address(server)}?silent`);
+  await waitForRow(page, 14, /Druk op een willekeurige toets/);
+  const cdp = await context.newCDPSession(page);
+  await watchKeys(page);
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  const key = await box(page, '#strip [data-key="Home"]');
+  const presses = async () => (await keysPressed(page)).length;
+  const touch = (type) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x: key.x + key.width / 2, y: key.y + key.height / 2 }],
+  });
+  await touch('touchStart');
+  const seen = [['pressed', await presses()]];
+  for (const [ms, what] of [[499, '499 ms'], [1, '500 ms'], [91, '591 ms'], [1, '592 ms'], [92, '684 ms']]) {
+    await page.clock.runFor(ms);
+    seen.push([what, await presses()]);
+  }
+  await touch('touchEnd');
+  await page.clock.runFor(2000);
+  seen.push(['let go 2 s', await presses()]);
+  assert.deepEqual(seen, [['pressed', 1], ['499 ms', 1], ['500 ms', 2], ['591 ms', 2], ['592 ms', 3], ['684 ms', 4],
+                          ['let go 2 s', 4]]);
+  assert.deepEqual(new Set(await keysPressed(page)), new Set(['Home']));
+  assert.deepEqual(page.problems, []);
   await context.close();
 });
 
@@ -619,7 +694,7 @@ test('the page opened from disk plays on its own, without a worker', { timeout: 
 });
 
 test('./play --web serves every file of the web build with its type', { timeout: 60000 }, async () => {
-  const files = fs.readFileSync(path.join(path.dirname(PageFile), 'FILES'), 'utf8').split('\n').filter(Boolean);
+  const files = fs.readFileSync(path.join(path.dirname(PlayerPage), 'FILES'), 'utf8').split('\n').filter(Boolean);
   const types = { '.html': /^text\/html/, '.js': /^text\/javascript/, '.webmanifest': /^application\/manifest\+json/,
                   '.png': /^image\/png$/ };
   const serving = spawn(path.join(Root, 'scripts/serve-web'), [String(20000 + (process.pid % 20000))],
