@@ -79,7 +79,7 @@ test('each date\'s first pair in the page is the one the native code deals', asy
   assert.notDeepEqual(native['2027-01-02'], native['2027-01-03']);
 });
 
-test('a finished daily puzzle shows the native pairs, then its line to share at the end prompt, and a button that copies it', async () => {
+test('a finished daily puzzle shows the native pairs, then its line to share at the end prompt, and a button that copies it or hands it to a share sheet', async () => {
   const context = await browser.newContext({ viewport: { width: 1300, height: 820 } });
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const page = await context.newPage();
@@ -111,23 +111,19 @@ test('a finished daily puzzle shows the native pairs, then its line to share at 
   await press(page, 'Enter');
   await waitFor(page, () => document.getElementById('share-button').textContent === 'Gekopieerd', null, 'the copy');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+  // Where the device has a share sheet, a click hands the line to it.
+  await page.evaluate(() => {
+    window.shared = [];
+    navigator.share = (data) => { window.shared.push(data); return Promise.resolve(); };
+  });
+  await page.click('#share-button');
+  assert.deepEqual(await page.evaluate(() => window.shared), [{ text: expected }]);
+  await page.evaluate(() => document.getElementById('share-button').focus());
   await press(page, 'Escape');
   await waitForRow(page, 16, /Maak Uw keuze/);
   assert.equal(await shareLine(page), null, 'the line goes with the end prompt');
   assert.notEqual(await page.evaluate(() => document.activeElement.id), 'share-button');
   await context.close();
-});
-
-test('the share button hands the line to the device\'s share sheet where there is one', async () => {
-  const page = await openTitle(browser, server, '?daily', `(() => {
-    window.shared = [];
-    navigator.share = (data) => { window.shared.push(data); return Promise.resolve(); };
-  })()`);
-  await page.evaluate(() => KnoopspelShare.offer('KNOOPSPEL 9 maart 2027'));
-  await page.click('#share-button');
-  const shared = await page.evaluate(() => window.shared);
-  assert.deepEqual(shared, [{ text: `KNOOPSPEL 9 maart 2027 http://127.0.0.1:${server.address().port}/?daily` }]);
-  await page.close();
 });
 
 test('an abandoned daily puzzle shows no line; a plain game offers the daily link and draws by chance', async () => {
