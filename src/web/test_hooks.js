@@ -36,7 +36,7 @@ mergeInto(LibraryManager.library, {
           return words ? UTF8ToString(words()) : '';
         },
         // The program waits for a key (and meanwhile for nothing else).
-        get waitingForKey() { return page.wakeUp !== null && !page.ended; },
+        get waitingForKey() { return page.wakeUp !== null && !page.waking && !page.ended; },
         get ended() { return page.ended; },
         audioState: function() { return page.audio ? page.audio.state : 'none'; },
         // Tones handed to the page: [frequency, ticks, start and end in perf

@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
     sent: '',            // what the phone keyboard's field holds and the game has had
     composing: false,
     keptKey: '',         // a character the page took from a keydown in the field
+    word: '',            // the word last typed on the phone's keyboard, as the game has it
 
     setUp: function() {
       var touch = TouchPage;
@@ -124,7 +125,9 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // A strip key: pressed at once, repeated while held.
+    // A strip key: pressed at once, repeated while held by the finger (or
+    // the mouse) that pressed it; a key pressed meanwhile repeats instead,
+    // as on a PC.
     hold: function(button, event) {
       var touch = TouchPage;
       event.preventDefault();
@@ -136,13 +139,15 @@ mergeInto(LibraryManager.library, {
         touch.held.timer = setTimeout(repeat, touch.RepeatInterval);
       };
       button.classList.add('held');
-      touch.held = { button: button, timer: setTimeout(repeat, touch.RepeatDelay) };
+      touch.held = { button: button, pointer: event.pointerId, timer: setTimeout(repeat, touch.RepeatDelay) };
       KnoopspelPage.pressKey(key, false, false, false);
     },
 
-    release: function() {
+    // Ends the repeat; for a pointer's `event`, only when that pointer holds
+    // the key.
+    release: function(event) {
       var held = TouchPage.held;
-      if (!held) return;
+      if (!held || (event && event.pointerId !== held.pointer)) return;
       clearTimeout(held.timer);
       held.button.classList.remove('held');
       TouchPage.held = null;
@@ -161,7 +166,32 @@ mergeInto(LibraryManager.library, {
     // iOS keyboards send the letter in keydown, where the page takes it; an
     // input event that reports the same letter afterwards is not a second one.
     onTypingKeyDown: function(event) {
-      TouchPage.keptKey = event.defaultPrevented && Array.from(event.key).length === 1 ? event.key : '';
+      var touch = TouchPage;
+      touch.keptKey = event.defaultPrevented && Array.from(event.key).length === 1 ? event.key : '';
+      if (event.defaultPrevented) touch.noteKey(event.key);
+    },
+
+    // Follows the word being typed: its letters, until a space or any
+    // other key.
+    noteKey: function(key) {
+      var touch = TouchPage;
+      if (key === 'Backspace') touch.word = Array.from(touch.word).slice(0, -1).join('');
+      else if (Array.from(key).length === 1 && /\S/.test(key)) touch.word += key;
+      else touch.word = '';
+    },
+
+    // Hands the game the keys that turn `had` into `shows` (both arrays of
+    // characters): backspaces to where they differ, then the rest.
+    mend: function(had, shows) {
+      var same = 0;
+      while (same < had.length && same < shows.length && had[same] === shows[same]) ++same;
+      var keys = [];
+      for (var i = had.length; i > same; --i) keys.push('Backspace');
+      for (var j = same; j < shows.length; ++j) keys.push(shows[j] === '\n' ? 'Enter' : shows[j]);
+      keys.forEach(function(key) {
+        TouchPage.noteKey(key);
+        KnoopspelPage.pressKey(key, false, false, false);
+      });
     },
 
     // The keyboard's backspace in an empty field changes nothing there, so
@@ -170,7 +200,15 @@ mergeInto(LibraryManager.library, {
       var touch = TouchPage;
       if (event.inputType === 'deleteContentBackward' && touch.typing.value === '' && touch.sent === '') {
         event.preventDefault();
-        KnoopspelPage.pressKey('Backspace', false, false, false);
+        touch.mend([' '], []);
+      }
+      // A correction replaces the word last typed, which the field, emptied
+      // after each letter, no longer holds.
+      if (event.inputType === 'insertReplacementText' && !touch.composing && touch.typing.value === '') {
+        event.preventDefault();
+        var text = event.data !== null && event.data !== undefined ? event.data
+                   : event.dataTransfer ? event.dataTransfer.getData('text/plain') : '';
+        touch.mend(Array.from(touch.word), Array.from(text));
       }
     },
 
@@ -193,12 +231,7 @@ mergeInto(LibraryManager.library, {
     // field is emptied again.
     typed: function() {
       var touch = TouchPage;
-      var had = Array.from(touch.sent), shows = Array.from(touch.typing.value);
-      var same = 0;
-      while (same < had.length && same < shows.length && had[same] === shows[same]) ++same;
-      for (var i = had.length; i > same; --i) KnoopspelPage.pressKey('Backspace', false, false, false);
-      for (var j = same; j < shows.length; ++j)
-        KnoopspelPage.pressKey(shows[j] === '\n' ? 'Enter' : shows[j], false, false, false);
+      touch.mend(Array.from(touch.sent), Array.from(touch.typing.value));
       touch.sent = touch.typing.value;
       if (!touch.composing) {
         touch.typing.value = '';
@@ -290,15 +323,22 @@ mergeInto(LibraryManager.library, {
       if (room) {
         scale = Math.min(room.width / page.ImageWidth, room.height / page.ImageHeight);
       } else {
-        var fits = Math.min(window.innerWidth / page.ImageWidth, (window.innerHeight - 8) / page.ImageHeight);
+        var fits = Math.min(window.innerWidth / page.ImageWidth, window.innerHeight / page.ImageHeight);
         scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.25);
       }
       var deviceScale = scale * ratio;
       var whole = Math.abs(deviceScale - Math.round(deviceScale)) < 1e-6;
-      var width = whole ? page.ImageWidth : Math.floor(page.ImageWidth * deviceScale + 1e-6);
+      // At a whole device pixel ratio the canvas is a whole number of CSS
+      // pixels: Chromium (under its device scale emulation at least) sizes
+      // the canvas's layer in whole CSS pixels, and would show a canvas a
+      // fraction larger one device row or column short, dropped in the
+      // middle of the picture.
+      var step = Math.abs(ratio - Math.round(ratio)) < 1e-6 ? Math.round(ratio) : 1;
+      var steps = function(pixels, round) { return step * round(pixels / step + 1e-6); };
+      var width = whole ? page.ImageWidth : steps(page.ImageWidth * deviceScale, Math.floor);
       var height = whole ? page.ImageHeight
-                         : Math.min(Math.round(width * page.ImageHeight / page.ImageWidth),
-                                    Math.floor(page.ImageHeight * deviceScale + 1e-6));
+                         : Math.min(steps(width * page.ImageHeight / page.ImageWidth, Math.round),
+                                    steps(page.ImageHeight * deviceScale, Math.floor));
       var cssWidth = whole ? page.ImageWidth * scale : width / ratio;
       var cssHeight = whole ? page.ImageHeight * scale : height / ratio;
       canvas.style.width = cssWidth + 'px';

@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
     whenShown: null,        // a wait that ended while the page was hidden
     restartWanted: false,
     drawn: false,           // the program has shown its first screen
+    waking: false,          // a wake for the keys just pressed is on its way
     ended: false,
     options: { mono: false, silent: false, daily: false },
     audio: null,
@@ -26,6 +27,7 @@ mergeInto(LibraryManager.library, {
     audioUntil: 0,          // perf ms at which the last tone handed to the audio ends
     pending: [],            // tones handed, not yet scheduled on the audio
     resumedAt: 0,           // perf ms at which the audio was last asked to run
+    late: 0,                // seconds the tones sound late since the audio last ran again
     suspended: false,       // asked to suspend (it may still be running a moment)
 
     // The program stands in the page as base64, which the runtime would
@@ -110,7 +112,15 @@ mergeInto(LibraryManager.library, {
       page.resting = setTimeout(function() {
         page.resting = null;
         if (performance.now() < page.audioUntil || page.pending.length || page.suspended) return;
+        // The last run's end on the audio's own clock, which the page's
+        // clock only estimates: the audio rests once it has played it.
+        var left = page.run ? (page.run.end - page.audio.currentTime) * 1000 : 0;
+        if (left > 0) {
+          page.restAfter(performance.now() + left);
+          return;
+        }
         page.run = null;
+        page.late = 0;
         page.suspended = true;
         page.audio.suspend();
       }, Math.ceil(Math.max(delay, 0)));
@@ -120,8 +130,11 @@ mergeInto(LibraryManager.library, {
     // anything else on the page that types: `key` as KeyboardEvent.key
     // names it, the modifiers as booleans. The console's key table makes it
     // a PC key; its signed number comes back (a character's code, minus a
-    // scan code), 0 for a key the game has no use for. After the program's
-    // end any key of the game starts it again.
+    // scan code), 0 for a key the game has no use for. The key goes into the
+    // keyboard buffer at once and the game wakes in a task of its own, so
+    // that keys that come together reach it together, as a terminal's do
+    // (a full buffer loses its oldest keys). After the program's end any
+    // key of the game starts it again.
     pressKey: function(key, shift, ctrl, alt) {
       var page = KnoopspelPage;
       var stack = stackSave();
@@ -131,7 +144,7 @@ mergeInto(LibraryManager.library, {
       if (code !== 0) {
         KnoopspelReader.keyHanded(String(key));
         if (page.ended) page.restart();
-        else page.wake();
+        else page.wakeSoon();
       }
       return code;
     },
@@ -144,12 +157,12 @@ mergeInto(LibraryManager.library, {
       if (event.isComposing) return;
       var code = page.isSecondInsert(event) ? page.pressKey('Insert', false, false, false)
                                             : page.pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey);
-      // Nothing is typed into the keyboard's field on a desktop.
-      if (code === 0 && !TouchPage.isTouch && Array.from(event.key).length === 1) event.preventDefault();
-      // The browser keeps its own keys for reloading, full screen and its tools.
+      // The browser keeps its own keys for reloading, full screen and its
+      // tools; nothing is typed into the keyboard's field on a desktop.
       var browsers = /^F(5|11|12)$/.test(event.code) || ((event.ctrlKey || event.metaKey) && !event.altKey &&
                      /^Key[RWTNLQ]$|^Digit|^Minus$|^Equal$/.test(event.code) && !event.shiftKey);
-      if (code !== 0 && !browsers) event.preventDefault();
+      var typed = !TouchPage.isTouch && Array.from(event.key).length === 1;
+      if (!browsers && (code !== 0 || typed)) event.preventDefault();
     },
 
     // Ctrl+V is a second Ins, as in old PC editors: screen readers keep Ins
@@ -162,6 +175,16 @@ mergeInto(LibraryManager.library, {
       var page = KnoopspelPage;
       page.restartWanted = true;
       page.wake();
+    },
+
+    wakeSoon: function() {
+      var page = KnoopspelPage;
+      if (page.waking || !page.wakeUp) return;
+      page.waking = true;
+      setTimeout(function() {
+        page.waking = false;
+        page.wake();
+      }, 0);
     },
 
     wake: function() {
@@ -210,6 +233,7 @@ mergeInto(LibraryManager.library, {
       var pending = page.pending;
       page.pending = [];
       for (var i = 0; i < pending.length; ++i) page.play.apply(null, pending[i]);
+      page.restAfter(page.audioUntil);
     },
 
     // The audio's latest pairing of a moment of its output with the page's
@@ -251,11 +275,13 @@ mergeInto(LibraryManager.library, {
         oscillator.connect(gain);
         gain.connect(audio.destination);
         // Each tone is heard the same time after it was handed, whether the
-        // audio ran or had to resume first.
-        run = page.run = {
-          oscillator: oscillator, gain: gain, audible: false, end: 0,
-          offset: page.audioTimeAt(0) + page.AudioLead + page.outputLatency()
-        };
+        // audio ran or had to resume first; where the audio took longer to
+        // run again than that, the tone starts at once, and the tones after
+        // it as late, so that none is cut or lost.
+        var offset = page.audioTimeAt(0) + page.AudioLead + page.outputLatency();
+        var soonest = audio.currentTime + 128 / audio.sampleRate;  // the next render quantum
+        page.late = Math.max(page.late, soonest - (start / 1000 + offset));
+        run = page.run = { oscillator: oscillator, gain: gain, audible: false, end: 0, offset: offset + page.late };
         oscillator.start(start / 1000 + run.offset);
       }
       var from = start / 1000 + run.offset, to = end / 1000 + run.offset;
@@ -287,6 +313,7 @@ mergeInto(LibraryManager.library, {
       run.audible = audible;
       run.end = to;
       run.oscillator.stop(to + 0.01);
+      page.audioUntil = Math.max(page.audioUntil, end + page.late * 1000);
     },
 
     // Puts `count` rectangles (x, y, width, height in pixels, four ints each
