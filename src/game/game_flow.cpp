@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "game/answer_feedback.h"
 #include "game/answer_field.h"
+#include "game/daily_puzzle.h"
 #include "game/game_clock.h"
 #include "game/game_colours.h"
 #include "game/game_frame.h"
@@ -81,8 +82,8 @@ Attempt RunAttempt(Console& console, GameClock& clock, const Pair& pair, std::st
 }
 
 // Shows the pair and runs attempts until it is answered or revealed; false
-// when the player abandons the game.
-bool PlayPair(Console& console, GameClock& clock, const Pair& pair, int& exitKey) {
+// when the player abandons the game. Counts a reveal in `reveals`.
+bool PlayPair(Console& console, GameClock& clock, const Pair& pair, int& exitKey, int& reveals) {
   std::string answerText(pair.common.size(), '.');
   DrawWordBox(console);
   ShowWords(console, pair, answerText);
@@ -90,21 +91,24 @@ bool PlayPair(Console& console, GameClock& clock, const Pair& pair, int& exitKey
     switch (RunAttempt(console, clock, pair, answerText, exitKey)) {
       case Attempt::Abandoned: return false;
       case Attempt::Wrong: break;
-      case Attempt::Right:
-      case Attempt::Revealed: return true;
+      case Attempt::Right: return true;
+      case Attempt::Revealed: ++reveals; return true;
     }
   }
 }
 
-// The blinking prompt waits for ESC; the clock stands still meanwhile.
-void EndPrompt(Console& console) {
+// The blinking prompt waits for ESC; the clock stands still meanwhile. A
+// finished daily puzzle offers its line to share while the prompt stands.
+void EndPrompt(Console& console, const DailyPuzzle* daily, const std::string& shareLine) {
   console.SetColour(colour::White + colour::Blink, colour::Black);
   WriteCentred(console, PromptRow, "Druk op ESCAPE");
+  if (daily != nullptr) daily->offerShareLine(shareLine);
   for (;;) {
     const Key key = console.ReadKey();
-    if (key == keys::Escape) return;
+    if (key == keys::Escape) break;
     if (!key.IsNone()) Beep(console);
   }
+  if (daily != nullptr) daily->offerShareLine("");
 }
 
 }  // namespace
@@ -116,23 +120,28 @@ int DrawCombination(Console& console, int comboCount, const UsedComboTable& used
   }
 }
 
-void PlayGame(Console& console, const WordTable& words) {
+void PlayGame(Console& console, const WordTable& words, const DailyPuzzle* daily) {
   UsedComboTable usedCombos{};
   console.Randomize(console.Clock());
+  const CalendarDate date = daily != nullptr ? daily->today() : CalendarDate{};
+  const std::vector<int> dailyCombos =
+      daily != nullptr ? DailyCombos(date, words.ComboCount, PairsPerGame) : std::vector<int>{};
   DrawGameFrame(console);
   GameClock clock(console);
   clock.StartClock();
   int exitKey = 0;
+  int reveals = 0;
   for (int pairNumber = 1; pairNumber <= PairsPerGame; ++pairNumber) {
-    const int comboNumber = DrawCombination(console, words.ComboCount, usedCombos);
+    const int comboNumber = daily != nullptr ? dailyCombos[pairNumber - 1]
+                                             : DrawCombination(console, words.ComboCount, usedCombos);
     usedCombos[pairNumber - 1] = comboNumber;
     ShowPairNumber(console, pairNumber);
     const auto& row = words.cells[comboNumber];
     const int commonLength = static_cast<int>(row[CommonColumn].size());
     const Pair pair{row[PrefixColumn], row[CommonColumn], row[SuffixColumn], CentredColumn(commonLength)};
-    if (!PlayPair(console, clock, pair, exitKey)) return;
+    if (!PlayPair(console, clock, pair, exitKey, reveals)) return;
   }
-  EndPrompt(console);
+  EndPrompt(console, daily, daily != nullptr ? ShareLine(date, PairsPerGame, clock.TotalTime, reveals) : "");
 }
 
 }  // namespace knoopspel

@@ -52,14 +52,14 @@ void RedrawAfterGame(Console& console) {
 
 }  // namespace
 
-void MainMenu(Console& console, const WordTable& words) {
+void MainMenu(Console& console, const WordTable& words, const DailyPuzzle* daily) {
   for (;;) {
     DrawMenu(console);
     DiscardWaitingKeys(console);
     const Key choice = ReadChoice(console);
     if (choice == Leave) return;
     if (choice == Play) {
-      PlayGame(console, words);
+      PlayGame(console, words, daily);
       RedrawAfterGame(console);
     } else {
       ShowInstructions(console);

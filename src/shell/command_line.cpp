@@ -3,7 +3,7 @@
 namespace knoopspel {
 
 const char* const UsageLine =
-    Translatable("usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--help] [--version]");
+    Translatable("usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--daily] [--help] [--version]");
 
 const char* const NoFrontEndProblem = Translatable(
     "no terminal and no display: run it in a terminal, or on a desktop (DISPLAY or WAYLAND_DISPLAY) for its window");
@@ -18,13 +18,15 @@ const char* const VersionText = Translatable(
 const char* const HelpText = Translatable(
     "KNOOPSPEL - find the word two compound words share.\n"
     "\n"
-    "usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--help] [--version]\n"
+    "usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--daily] [--help] [--version]\n"
     "\n"
     "  --window    play in a window of its own, as a PC text screen shows it\n"
     "  --terminal  play in the terminal (the default when started from one)\n"
     "  --aspect    in the window: stretch the screen to the 4:3 shape of a CRT\n"
     "  --mono      show the monochrome display, without colours (also when NO_COLOR is set)\n"
     "  --silent    play no sound\n"
+    "  --daily     play the puzzle of the day: the same ten pairs for everyone\n"
+    "              on a date; a finished one leaves a line to share\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -55,6 +57,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       result.frontEnd = chosen;
     } else if (argument == "--aspect") {
       result.crtAspect = true;
+    } else if (argument == "--daily") {
+      result.daily = true;
     } else {
       CommandLine usage;
       usage.action = CommandLine::Action::Usage;

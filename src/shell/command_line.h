@@ -18,6 +18,7 @@ struct CommandLine {
   bool silent = false;
   FrontEnd frontEnd = FrontEnd::Automatic;
   bool crtAspect = false;  // the window in the 4:3 shape of a CRT
+  bool daily = false;      // the puzzle of the day instead of pairs by chance
   // With Action::Usage: what was wrong, in English, `%s` standing for
   // `argument` (translated where it is printed).
   std::string problem;

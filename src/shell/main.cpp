@@ -1,4 +1,5 @@
 // knoopspel: the program's entry point.
+#include <langinfo.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/system_clock.h"
+#include "game/game_flow.h"
 #include "shell/command_line.h"
 #include "shell/main_flow.h"
 #include "shell/messages.h"
@@ -29,6 +33,17 @@ bool Set(const char* variable) {
 [[noreturn]] void DisplayGone() {
   knoopspel::Report("the display went away");
   std::_Exit(1);
+}
+
+// The daily puzzle's line to share, on standard output once the screen is
+// the terminal's again; ASCII where the locale cannot show the dash and the
+// times sign.
+void PrintShareLine(std::string line) {
+  if (std::string(nl_langinfo(CODESET)) != "UTF-8") {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\u2014", "-"}, {"\u00d7", "x"}})
+      for (auto at = line.find(from); at != std::string::npos; at = line.find(from)) line.replace(at, from.size(), to);
+  }
+  std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -56,9 +71,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto openSpeaker = [&] { return OpenSpeaker(command.silent); };
+  std::string shareLine;
+  DailyPuzzle daily{LocalDate, [&](const std::string& line) {
+                      if (!line.empty()) shareLine = line;
+                    }};
   auto play = [&](Console& console) {
     try {
-      RunProgram(console);
+      RunProgram(console, command.daily ? &daily : nullptr);
     } catch (const ProgramInterrupted& interrupted) {
       return interrupted.signal;
     }
@@ -84,6 +103,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "knoopspel: %s\n", problem.what());
     return 1;
   }
+  if (!shareLine.empty()) PrintShareLine(shareLine);
   if (endingSignal != 0) {
     // End the way the signal would have, now that the terminal is restored,
     // unless the program was started with the signal ignored.

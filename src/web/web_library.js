@@ -5,7 +5,7 @@
 // the test build of the page (test_hooks.js) watches some of them.
 mergeInto(LibraryManager.library, {
   $KnoopspelPage__postset: 'KnoopspelPage.decodeProgram(); KnoopspelPage.setUp();',
-  $KnoopspelPage__deps: ['$KnoopspelReader', '$TouchPage'],
+  $KnoopspelPage__deps: ['$KnoopspelReader', '$TouchPage', '$KnoopspelShare'],
   $KnoopspelPage: {
     ImageWidth: 640,
     ImageHeight: 400,
@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
     waking: false,          // a wake for the keys just pressed is on its way
     waker: null,            // the channel whose message brings that wake
     ended: false,
-    options: { mono: false, silent: false },
+    options: { mono: false, silent: false, daily: false },
     audio: null,
     run: null,              // the oscillator run now scheduled
     resting: null,          // the timer that suspends the audio once no tone is left
@@ -45,6 +45,8 @@ mergeInto(LibraryManager.library, {
       var query = new URLSearchParams(window.location.search);
       page.options.mono = query.has('mono');
       page.options.silent = query.has('silent');
+      page.options.daily = query.has('daily');
+      KnoopspelShare.setUp(page.options.daily);
       page.canvas = document.getElementById('screen');
       // Without alpha the canvas starts opaque black, as a blank screen shows.
       page.context2d = page.canvas.getContext('2d', { alpha: false });
@@ -70,6 +72,7 @@ mergeInto(LibraryManager.library, {
     // the program's own start. Both come before the screen is shown.
     firstDrawn: function() {
       TouchPage.fit();
+      KnoopspelShare.place();
       TouchPage.focusKeys();
     },
 
@@ -150,6 +153,7 @@ mergeInto(LibraryManager.library, {
     onKeyDown: function(event) {
       var page = KnoopspelPage;
       if (KnoopspelReader.takeKey(event)) return;  // the screen reader's own keys
+      if (KnoopspelShare.takeKey(event)) return;   // the line to share's button
       page.startAudio();
       if (event.isComposing) return;
       var code = page.isSecondInsert(event) ? page.pressKey('Insert', false, false, false)
@@ -339,7 +343,21 @@ mergeInto(LibraryManager.library, {
 
   knoopspel_options__deps: ['$KnoopspelPage'],
   knoopspel_options: function() {
-    return (KnoopspelPage.options.mono ? 1 : 0) | (KnoopspelPage.options.silent ? 2 : 0);
+    var options = KnoopspelPage.options;
+    return (options.mono ? 1 : 0) | (options.silent ? 2 : 0) | (options.daily ? 4 : 0);
+  },
+
+  // The local calendar date, as year * 10000 + month * 100 + day.
+  knoopspel_today: function() {
+    var now = new Date();
+    return now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
+  },
+
+  // The daily puzzle's line to share, below the screen while the end prompt
+  // stands; an empty line takes it away.
+  knoopspel_share_line__deps: ['$KnoopspelShare'],
+  knoopspel_share_line: function(line) {
+    KnoopspelShare.offer(UTF8ToString(line));
   },
 
   knoopspel_show__deps: ['$KnoopspelPage'],

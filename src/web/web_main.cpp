@@ -3,17 +3,25 @@
 
 #include <cstdlib>
 
+#include "game/game_flow.h"
 #include "shell/main_flow.h"
 #include "web/web_console.h"
 
 extern "C" int knoopspel_options();
+extern "C" int knoopspel_today();
+extern "C" void knoopspel_share_line(const char* line);
 
 int main() {
   using namespace knoopspel;
   const int options = knoopspel_options();
   WebConsole console(WebOptions{(options & 1) != 0, (options & 2) != 0});
+  const DailyPuzzle daily{[] {
+                            const int today = knoopspel_today();
+                            return CalendarDate{today / 10000, today / 100 % 100, today % 100};
+                          },
+                          [](const std::string& line) { knoopspel_share_line(line.c_str()); }};
   for (;;) {
-    RunProgram(console);
+    RunProgram(console, (options & 4) != 0 ? &daily : nullptr);
     console.AwaitRestart();
   }
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/daily_puzzle.h"
 #include "pty_terminal.h"
 #include "session_checks.h"
 #include "words/word_table.h"
@@ -86,6 +88,7 @@ std::vector<ShownPair> MatchingPairs(const WordTable& words, const PtyTerminal& 
 
 class WholeGame : public ::testing::Test {
  protected:
+  explicit WholeGame(const Launch& launch = Program()) : terminal_(launch) {}
   void SetUp() override { LoadWords(words_); }
 
   // Thrown when the screen never shows what the game waits for: the rest
@@ -152,7 +155,7 @@ class WholeGame : public ::testing::Test {
   void Play();
 
   WordTable words_;
-  PtyTerminal terminal_{Program()};
+  PtyTerminal terminal_;
 };
 
 TEST_F(WholeGame, PlayedOnTheTerminalFromTheMenuAndBack) {
@@ -245,6 +248,114 @@ void WholeGame::Play() {
   ASSERT_TRUE(status.has_value()) << "still running after 9\n" << terminal_.ScreenText();
   EXPECT_EQ(DescribeStatus(*status), "exited with 0");
   ExpectTerminalRestored(terminal_);
+}
+
+// The puzzle of the day on a clock that says 2 January 2027 (libfaketime's
+// clock for the program alone).
+Launch DailyProgram(const std::string& dateAndTime = "2027-01-02 21:30:00") {
+  Launch launch = Program();
+  launch.arguments.push_back("--daily");
+  launch.environment["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  launch.environment["FAKETIME"] = "@" + dateAndTime;
+  launch.environment["DONT_FAKE_MONOTONIC"] = "1";
+  launch.environment["TZ"] = "UTC";
+  // The sanitizers' runtime need not be the first library loaded.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  launch.environment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  return launch;
+}
+
+class DailyGame : public WholeGame {
+ protected:
+  explicit DailyGame(const Launch& launch = DailyProgram()) : WholeGame(launch) {}
+
+  void StartGame() {
+    WaitFor([&] { return AtTitle(terminal_); }, "the title");
+    Press(" ");
+    WaitFor([&] { return AtMenu(terminal_); }, "the menu");
+    Press("1");
+  }
+  // After "9": what the program left on the terminal, and how it ended.
+  std::string LeaveAndReadWhatIsLeft() {
+    WaitFor([&] { return AtMenu(terminal_); }, "the menu after the game");
+    Press("9");
+    const std::optional<int> status = terminal_.WaitForExit(Patience);
+    EXPECT_TRUE(status.has_value()) << "still running after 9\n" << terminal_.ScreenText();
+    if (status.has_value()) {
+      EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+    }
+    ExpectTerminalRestored(terminal_);
+    std::string left = terminal_.RowText(1);
+    left.erase(left.find_last_not_of(' ') + 1);
+    EXPECT_EQ(terminal_.RowText(2).find_first_not_of(' '), std::string::npos) << terminal_.ScreenText();
+    return left;
+  }
+};
+
+TEST_F(DailyGame, AFinishedPuzzleLeavesItsLineToShareAfterTheProgramEnds) {
+  try {
+    const std::vector<int> puzzle = DailyCombos({2027, 1, 2}, words_.ComboCount, PairsPerGame);
+    StartGame();
+    for (int pairNumber = 1; pairNumber <= PairsPerGame; ++pairNumber) {
+      const ShownPair pair = WaitForPair(pairNumber);
+      EXPECT_EQ(pair.combo, puzzle[pairNumber - 1]) << "pair " << pairNumber;
+      if (pairNumber == 2) {
+        Press(F1);
+        WaitFor([&] { return ShownPairNumber(terminal_) == 3; }, "the third pair after F1", RevealPatience);
+      } else {
+        AnswerRight(pair);
+      }
+    }
+    WaitFor([&] { return terminal_.Text(PromptRow, PromptColumn, static_cast<int>(Prompt.size())) == Prompt; },
+            "the end prompt");
+    const std::optional<long long> finalTime = ShownTime(terminal_);
+    ASSERT_TRUE(finalTime.has_value());
+    Press(Escape);
+    const std::string left = LeaveAndReadWhatIsLeft();
+    EXPECT_EQ(left, "KNOOPSPEL 2 januari 2027 \u2014 10 woorden in " + std::to_string(*finalTime) +
+                        " seconden, 1 \u00d7 F1");
+  } catch (const GaveUp&) {
+  }
+}
+
+TEST_F(DailyGame, AnAbandonedPuzzleLeavesNothing) {
+  try {
+    StartGame();
+    WaitForPair(1);
+    Press(Escape);
+    EXPECT_EQ(LeaveAndReadWhatIsLeft(), "");
+  } catch (const GaveUp&) {
+  }
+}
+
+// Without --daily the pairs are drawn by chance, on the same date too: the
+// first three differ from the day's puzzle but for a chance of one in
+// thirteen million.
+class PlainGameOnTheSameDate : public DailyGame {
+ protected:
+  PlainGameOnTheSameDate() : DailyGame(WithoutDaily()) {}
+  static Launch WithoutDaily() {
+    Launch launch = DailyProgram();
+    launch.arguments.pop_back();
+    return launch;
+  }
+};
+
+TEST_F(PlainGameOnTheSameDate, DrawsItsPairsByChance) {
+  try {
+    const std::vector<int> puzzle = DailyCombos({2027, 1, 2}, words_.ComboCount, PairsPerGame);
+    StartGame();
+    std::vector<int> drawn;
+    for (int pairNumber = 1; pairNumber <= 3; ++pairNumber) {
+      const ShownPair pair = WaitForPair(pairNumber);
+      drawn.push_back(pair.combo);
+      if (pairNumber < 3) AnswerRight(pair);
+    }
+    EXPECT_NE(drawn, std::vector<int>(puzzle.begin(), puzzle.begin() + 3));
+    Press(Escape);
+    EXPECT_EQ(LeaveAndReadWhatIsLeft(), "");
+  } catch (const GaveUp&) {
+  }
 }
 
 }  // namespace

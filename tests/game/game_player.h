@@ -69,15 +69,16 @@ class GamePlayer {
     console.SetIdleLimit(60);
   }
 
-  // Plays one game; `move` decides the keys at every look.
-  void Play(const Move& move) {
+  // Plays one game (with `daily`, the puzzle of its date); `move` decides
+  // the keys at every look.
+  void Play(const Move& move, const DailyPuzzle* daily = nullptr) {
     console.onReadKey = [this, move](WatchedConsole& c) {
       if (c.PendingKeys() != 0) return;
       views.push_back(Look());
       move(*this, views.back());
     };
     SetDisplayKind(console);
-    PlayGame(console, words);
+    PlayGame(console, words, daily);
     console.onReadKey = nullptr;
   }
 

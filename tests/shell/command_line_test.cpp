@@ -35,6 +35,14 @@ TEST(CommandLine, Table) {
   }
 }
 
+TEST(CommandLine, DailyAsksForThePuzzleOfTheDay) {
+  EXPECT_FALSE(ParseCommandLine({"--mono"}).daily);
+  const CommandLine parsed = ParseCommandLine({"--daily", "--window"});
+  EXPECT_EQ(parsed.action, CommandLine::Action::Play);
+  EXPECT_TRUE(parsed.daily);
+  EXPECT_EQ(parsed.frontEnd, FrontEnd::Window);
+}
+
 TEST(CommandLine, AnUnknownOptionIsNamed) {
   const CommandLine parsed = ParseCommandLine({"--mono", "--fast", "--colour"});
   EXPECT_EQ(parsed.problem, "unknown option '%s'");
