@@ -538,10 +538,15 @@ test('a burst of 40 keys that beep: no tone is handed while 32 are still to soun
   await press(page, 'Digit2');
   await waitForRow(page, 5, /INSTRUKTIES/);
   const before = await page.evaluate(() => window.knoopspelTest.tonesHanded);
-  // All in one go: the first 32 beeps fill the queue, the keyboard's buffer
-  // (15 places) holds the rest meanwhile.
-  await page.evaluate(() => {
-    for (let i = 0; i < 40; ++i) window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX' }));
+  // A key each task, as fast as they come: the first 32 beeps fill the
+  // queue, the keyboard's buffer (15 places) holds the rest meanwhile. (Keys
+  // that all come in one task are taken as the keyboard's buffer takes them:
+  // the oldest lost once it is full.)
+  await page.evaluate(async () => {
+    for (let i = 0; i < 40; ++i) {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX' }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
   });
   await waitFor(page, (n) => window.knoopspelTest.tonesHanded >= n + 40, before, 'forty beeps', { timeout: 30000 });
   const tones = (await page.evaluate(() => window.knoopspelTest.tones)).slice(-40);
