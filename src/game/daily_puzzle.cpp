@@ -70,13 +70,13 @@ std::vector<int> DailyCombos(CalendarDate date, int comboCount, int pairsPerDay)
 }
 
 std::string ShareLine(CalendarDate date, int pairs, long long seconds, int reveals) {
-  static constexpr std::array<const char*, 12> Months = {"januari", "februari", "maart",     "april",
-                                                         "mei",     "juni",     "juli",      "augustus",
-                                                         "september", "oktober", "november", "december"};
+  static constexpr std::array<const char*, 12> months = {"januari",   "februari", "maart",    "april",
+                                                         "mei",       "juni",     "juli",     "augustus",
+                                                         "september", "oktober",  "november", "december"};
   std::string line = "KNOOPSPEL ";
   AppendNumber(line, date.day);
   line += ' ';
-  line += Months.at(date.month - 1);
+  line += months.at(date.month - 1);
   line += ' ';
   AppendNumber(line, date.year);
   line += " \u2014 ";

@@ -132,8 +132,8 @@ void PlayGame(Console& console, const WordTable& words, const DailyPuzzle* daily
   int exitKey = 0;
   int reveals = 0;
   for (int pairNumber = 1; pairNumber <= PairsPerGame; ++pairNumber) {
-    const int comboNumber = daily != nullptr ? dailyCombos[pairNumber - 1]
-                                             : DrawCombination(console, words.ComboCount, usedCombos);
+    const int comboNumber =
+        daily != nullptr ? dailyCombos[pairNumber - 1] : DrawCombination(console, words.ComboCount, usedCombos);
     usedCombos[pairNumber - 1] = comboNumber;
     ShowPairNumber(console, pairNumber);
     const auto& row = words.cells[comboNumber];

@@ -2,8 +2,8 @@
 
 namespace knoopspel {
 
-const char* const UsageLine =
-    Translatable("usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--daily] [--help] [--version]");
+const char* const UsageLine = Translatable(
+    "usage: knoopspel [--window | --terminal] [--aspect] [--mono] [--silent] [--daily] [--help] [--version]");
 
 const char* const NoFrontEndProblem = Translatable(
     "no terminal and no display: run it in a terminal, or on a desktop (DISPLAY or WAYLAND_DISPLAY) for its window");

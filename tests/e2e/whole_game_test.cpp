@@ -312,8 +312,8 @@ TEST_F(DailyGame, AFinishedPuzzleLeavesItsLineToShareAfterTheProgramEnds) {
     ASSERT_TRUE(finalTime.has_value());
     Press(Escape);
     const std::string left = LeaveAndReadWhatIsLeft();
-    EXPECT_EQ(left, "KNOOPSPEL 2 januari 2027 \u2014 10 woorden in " + std::to_string(*finalTime) +
-                        " seconden, 1 \u00d7 F1");
+    EXPECT_EQ(left,
+              "KNOOPSPEL 2 januari 2027 \u2014 10 woorden in " + std::to_string(*finalTime) + " seconden, 1 \u00d7 F1");
   } catch (const GaveUp&) {
   }
 }

@@ -26,9 +26,9 @@ std::string Named(CalendarDate date) {
 
 // The day after `date`, counted the slow way, with the leap years' rule.
 CalendarDate NextDay(CalendarDate date) {
-  static constexpr int Lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-  const int length = Lengths[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+  const int length = lengths[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
   if (++date.day > length) {
     date.day = 1;
     if (++date.month > 12) {
@@ -87,7 +87,7 @@ TEST(DailyPuzzle, NoCombinationComesBackWithin23Days) {
   std::vector<long long> lastPlayed(Combos + 1, -1000);
   std::vector<int> timesPlayed(Combos + 1, 0);
   CalendarDate date = FirstPuzzleDay;
-  for (long long day = 0; day < 3 * 365; ++day, date = NextDay(date)) {
+  for (long long day = 0; day < 3 * 365LL; ++day, date = NextDay(date)) {
     for (int combo : Puzzle(date)) {
       ASSERT_GE(day - lastPlayed[combo], 23) << "row " << combo << " on " << Named(date);
       lastPlayed[combo] = day;
@@ -116,9 +116,12 @@ TEST(DailyPuzzle, DatesBeforeTheFirstPuzzleGetTheFirst) {
 }
 
 TEST(DailyPuzzle, TheLineToShareNamesTheDateInDutchTheTimeAndTheReveals) {
-  EXPECT_EQ(ShareLine({2027, 1, 2}, 10, 187, 1), "KNOOPSPEL 2 januari 2027 \u2014 10 woorden in 187 seconden, 1 \u00d7 F1");
-  EXPECT_EQ(ShareLine({2028, 12, 31}, 10, 95, 0), "KNOOPSPEL 31 december 2028 \u2014 10 woorden in 95 seconden, 0 \u00d7 F1");
-  EXPECT_EQ(ShareLine({2027, 3, 9}, 10, 1000, 10), "KNOOPSPEL 9 maart 2027 \u2014 10 woorden in 1000 seconden, 10 \u00d7 F1");
+  EXPECT_EQ(ShareLine({2027, 1, 2}, 10, 187, 1),
+            "KNOOPSPEL 2 januari 2027 \u2014 10 woorden in 187 seconden, 1 \u00d7 F1");
+  EXPECT_EQ(ShareLine({2028, 12, 31}, 10, 95, 0),
+            "KNOOPSPEL 31 december 2028 \u2014 10 woorden in 95 seconden, 0 \u00d7 F1");
+  EXPECT_EQ(ShareLine({2027, 3, 9}, 10, 1000, 10),
+            "KNOOPSPEL 9 maart 2027 \u2014 10 woorden in 1000 seconden, 10 \u00d7 F1");
 }
 
 std::vector<int> CombosPlayed(const std::vector<GameView>& views) {
@@ -168,7 +171,8 @@ TEST_F(DailyGameTest, AFinishedPuzzleOffersItsLineAtTheEndPromptAndWithdrawsIt) 
   EXPECT_EQ(CombosPlayed(player_.views), Puzzle({2027, 1, 2}));
   ASSERT_GE(finalTime, 50);
   ASSERT_EQ(offered_.size(), 2u);
-  EXPECT_EQ(offered_[0], "KNOOPSPEL 2 januari 2027 \u2014 10 woorden in " + std::to_string(finalTime) + " seconden, 1 \u00d7 F1");
+  EXPECT_EQ(offered_[0],
+            "KNOOPSPEL 2 januari 2027 \u2014 10 woorden in " + std::to_string(finalTime) + " seconden, 1 \u00d7 F1");
   EXPECT_TRUE(offeredAtPrompt_[0]);
   EXPECT_EQ(offered_[1], "");
 }
