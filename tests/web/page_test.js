@@ -439,7 +439,7 @@ test('a desktop tab shows the screen at the largest whole scale that fits, or sm
   const page = await openTitle(browser, server, '?silent');
   const cases = [
     [[1300, 820], [1280, 800], [640, 400]], [[1279, 820], [640, 400], [640, 400]],
-    [[1300, 807], [640, 400], [640, 400]],
+    [[1300, 800], [1280, 800], [640, 400]], [[1300, 799], [640, 400], [640, 400]],
     [[2600, 1700], [2560, 1600], [640, 400]], [[500, 420], [500, 312], [500, 312]],
   ];
   for (const [[width, height], box, store] of cases) {
