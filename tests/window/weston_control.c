@@ -9,6 +9,9 @@
  *                   there), its comments "# window X Y WIDTH HEIGHT" the
  *                   newest desktop window's place in the output's pixels,
  *                   "# app_id ID" and "# title TITLE" what it calls itself
+ *   frame PATH      the same, of the output just after its next repaint
+ *                   that shows a desktop window; several in a row are
+ *                   taken at as many repaints in a row, one each
  *   close           asks the newest desktop window to close, as a title
  *                   bar's button does
  *   watch           forgets the time of a window's first frame
@@ -43,6 +46,8 @@ struct control {
   size_t length;
   struct wl_listener frame;
   double first_frame;  /* -1: none yet */
+  char frames[4][4096];  /* the paths that "frame" asked for, oldest first */
+  int frames_asked;
 };
 
 /* The newest view of a desktop window (the first in the compositor's list
@@ -117,10 +122,17 @@ static void shoot(struct control *control, const char *path) {
 static void repainted(struct wl_listener *listener, void *data) {
   (void)data;
   struct control *control = wl_container_of(listener, control, frame);
-  if (control->first_frame >= 0 || window_view(control->compositor) == NULL) return;
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  control->first_frame = (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+  if (window_view(control->compositor) == NULL) return;
+  if (control->first_frame < 0) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    control->first_frame = (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+  }
+  if (control->frames_asked > 0) {
+    shoot(control, control->frames[0]);
+    --control->frames_asked;
+    memmove(control->frames[0], control->frames[1], sizeof control->frames[0] * control->frames_asked);
+  }
 }
 
 static void tell_first(struct control *control, const char *path) {
@@ -141,6 +153,8 @@ static void obey(struct control *control, const char *line) {
     press(control, code, WL_KEYBOARD_KEY_STATE_RELEASED);
   else if (sscanf(line, "shot %4095s", path) == 1)
     shoot(control, path);
+  else if (sscanf(line, "frame %4095s", path) == 1 && control->frames_asked < 4)
+    strcpy(control->frames[control->frames_asked++], path);
   else if (strcmp(line, "watch") == 0)
     control->first_frame = -1;
   else if (sscanf(line, "first %4095s", path) == 1)

@@ -450,11 +450,33 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
     std::string appId, title;
   };
   WestonCapture Capture() {
-    WestonCapture capture;
     const std::string path = runtime_ + "/shot.ppm";
     std::filesystem::remove(path);
     Tell("shot " + path);
-    if (!Eventually([&] { return std::filesystem::exists(path); }, 5s)) return capture;
+    if (!Eventually([&] { return std::filesystem::exists(path); }, 5s)) return {};
+    return ReadCapture(path);
+  }
+
+  // The window in the next `count` repaints in a row of weston's output; as
+  // many of them as came within the patience.
+  std::vector<Screenshot> Frames(int count) {
+    std::vector<std::string> paths;
+    std::string lines;
+    for (int frame = 1; frame <= count; ++frame) {
+      paths.push_back(runtime_ + "/frame" + std::to_string(frame) + ".ppm");
+      std::filesystem::remove(paths.back());
+      lines += "frame " + paths.back() + "\n";
+    }
+    std::ofstream(control_) << lines;  // at once: no repaint comes between them
+    Eventually([&] { return std::filesystem::exists(paths.back()); });
+    std::vector<Screenshot> frames;
+    for (const std::string& path : paths)
+      if (std::filesystem::exists(path)) frames.push_back(WindowOf(ReadCapture(path)));
+    return frames;
+  }
+
+  static WestonCapture ReadCapture(const std::string& path) {
+    WestonCapture capture;
     std::ifstream in(path, std::ios::binary);
     std::string line;
     std::getline(in, line);  // P6
@@ -480,19 +502,22 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
     return capture;
   }
 
+  // The window's part of weston's output.
+  static Screenshot WindowOf(const WestonCapture& capture) {
+    Screenshot shot;
+    if (capture.width <= 0 || capture.x < 0 || capture.y < 0 || capture.x + capture.width > capture.output.width ||
+        capture.y + capture.height > capture.output.height)
+      return shot;
+    shot.width = capture.width;
+    shot.height = capture.height;
+    for (int y = 0; y < capture.height; ++y)
+      for (int x = 0; x < capture.width; ++x) shot.pixels.push_back(capture.output.At(capture.x + x, capture.y + y));
+    return shot;
+  }
+
   Screenshot Shot() {
     Screenshot shot;
-    if (Wayland()) {
-      const WestonCapture capture = Capture();
-      if (capture.width <= 0 || capture.x < 0 || capture.y < 0 || capture.x + capture.width > capture.output.width ||
-          capture.y + capture.height > capture.output.height)
-        return shot;
-      shot.width = capture.width;
-      shot.height = capture.height;
-      for (int y = 0; y < capture.height; ++y)
-        for (int x = 0; x < capture.width; ++x) shot.pixels.push_back(capture.output.At(capture.x + x, capture.y + y));
-      return shot;
-    }
+    if (Wayland()) return WindowOf(Capture());
     const std::string ppm = X("import -window " + window_ + " -depth 8 ppm:-");
     int maxValue = 0, consumed = 0;
     if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &maxValue, &consumed) != 3) return shot;
@@ -641,10 +666,22 @@ TEST_P(WindowGame, TitleMenuInstructionsAGameF1EscAndNine) {
   });
   ASSERT_FALSE(answer.empty()) << "no pair of the table in the box: '" << Trim(RowText(firstPair, 9, 23, 57)) << "' / '"
                                << Trim(RowText(firstPair, 11, 23, 57)) << "'";
-  // The cursor blinks in the field: its underline shows, and goes.
-  for (const bool shows : {true, false}) {
-    const Screenshot blink = ShotShowing([&](const Screenshot& field) { return CursorShows(field) == shows; });
-    EXPECT_EQ(CursorShows(blink), shows) << "the cursor's underline " << (shows ? "never shows" : "never goes");
+  // The cursor blinks in the field: its underline shows, and goes. On
+  // Wayland, of two frames in a row one shows it and the other not:
+  // screenshots taken whenever they can be come at a pace of their own,
+  // which can keep step with the blink's and see one phase for long.
+  if (Wayland()) {
+    bool blinks = false;
+    Eventually([&] {
+      const std::vector<Screenshot> frames = Frames(2);
+      return blinks = frames.size() == 2 && CursorShows(frames[0]) != CursorShows(frames[1]);
+    });
+    EXPECT_TRUE(blinks) << "the cursor's underline does not come and go from one frame to the next";
+  } else {
+    for (const bool shows : {true, false}) {
+      const Screenshot blink = ShotShowing([&](const Screenshot& field) { return CursorShows(field) == shows; });
+      EXPECT_EQ(CursorShows(blink), shows) << "the cursor's underline " << (shows ? "never shows" : "never goes");
+    }
   }
   std::string typed;
   for (char c : answer) typed += std::string(" ") + static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
