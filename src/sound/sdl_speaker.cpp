@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "console/console.h"
 
@@ -56,6 +58,15 @@ void SdlSpeaker::RestoreStderr() {
   SavedStderr = -1;
 }
 
+// What the speaker and a thread reopening its device share.
+struct SdlSpeaker::DeviceState {
+  std::mutex mutex;
+  std::condition_variable changed;  // a tone to play, a reopening returned, the speaker going
+  bool stopping = false;
+  bool reopening = false;                 // a reopening has not returned
+  std::optional<std::uint32_t> reopened;  // what a returned reopening opened (0: none), not yet taken
+};
+
 std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings) {
   std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(sdl, std::move(settings)));
   if (!speaker->Start()) return nullptr;
@@ -65,7 +76,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::Open(const SdlAudioLibrary& sdl, SdlSpea
 void SdlSpeaker::ReleaseThreadState(const SdlAudioLibrary& sdl) { sdl.TLSCleanup(); }
 
 SdlSpeaker::SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings)
-    : sdl_(sdl), settings_(std::move(settings)) {}
+    : sdl_(sdl), settings_(std::move(settings)), state_(std::make_shared<DeviceState>()) {}
 
 bool SdlSpeaker::Start() {
   // Without this SDL takes over SIGINT and SIGTERM, and the game's own
@@ -77,14 +88,15 @@ bool SdlSpeaker::Start() {
     StderrMuted muted;
     audioStarted_ = sdl_.InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
-  if (audioStarted_) device_ = OpenDevice();
+  if (audioStarted_) device_ = OpenPaused(sdl_, WantedSpec());
   if (driver) sdl_.ResetHint(SDL_HINT_AUDIODRIVER);
   if (device_ == 0) return false;
+  sdl_.PauseAudioDevice(device_, 0);
   keeper_ = std::thread(&SdlSpeaker::KeepDevice, this);
   return true;
 }
 
-std::uint32_t SdlSpeaker::OpenDevice() {
+SDL_AudioSpec SdlSpeaker::WantedSpec() {
   SDL_AudioSpec wanted{};
   wanted.freq = Synthesiser::SampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -92,36 +104,67 @@ std::uint32_t SdlSpeaker::OpenDevice() {
   wanted.samples = BufferSamples;
   wanted.callback = FillBuffer;
   wanted.userdata = this;
-  std::uint32_t device = 0;
-  {
-    StderrMuted muted;
-    // No changes allowed: SDL converts if the device wants another format.
-    device = sdl_.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  return wanted;
+}
+
+std::uint32_t SdlSpeaker::OpenPaused(const SdlAudioLibrary& sdl, const SDL_AudioSpec& wanted) {
+  StderrMuted muted;
+  // No changes allowed: SDL converts if the device wants another format.
+  return sdl.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+}
+
+void SdlSpeaker::Reopen(const SdlAudioLibrary& sdl, const SDL_AudioSpec& wanted,
+                        const std::shared_ptr<DeviceState>& state) {
+  const std::uint32_t device = OpenPaused(sdl, wanted);
+  std::unique_lock lock(state->mutex);
+  state->reopening = false;
+  if (!state->stopping) {
+    state->reopened = device;
+    state->changed.notify_all();
+    lock.unlock();
+    sdl.TLSCleanup();
+    return;
   }
-  if (device != 0) sdl_.PauseAudioDevice(device, 0);
-  return device;
+  lock.unlock();
+  // The speaker is gone. Its device never started, so the callback, whose
+  // userdata it was, never ran; and SDL's audio, left running for this
+  // open, ends here.
+  if (device != 0) sdl.CloseAudioDevice(device);
+  sdl.QuitSubSystem(SDL_INIT_AUDIO);
+  sdl.TLSCleanup();
 }
 
 SdlSpeaker::~SdlSpeaker() {
   // Tones still queued are dropped, and a Push waiting for a place returns.
   queue_.Close();
   {
-    std::lock_guard lock(deviceMutex_);
-    stopping_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
   }
-  deviceWanted_.notify_all();
+  state_->changed.notify_all();
   if (keeper_.joinable()) keeper_.join();
+  std::unique_lock lock(state_->mutex);
+  if (state_->reopening) {
+    lock.unlock();
+    // The hanging open may have standard error muted.
+    RestoreStderr();
+    return;
+  }
+  const std::uint32_t reopened = state_->reopened.value_or(0);
+  lock.unlock();
   if (device_ != 0) sdl_.CloseAudioDevice(device_);
+  if (reopened != 0) sdl_.CloseAudioDevice(reopened);
   if (audioStarted_) sdl_.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlSpeaker::KeepDevice() {
-  std::unique_lock lock(deviceMutex_);
-  while (!stopping_) {
+  DeviceState& state = *state_;
+  std::unique_lock lock(state.mutex);
+  while (!state.stopping) {
     if (device_ != 0) {
       std::chrono::nanoseconds left = RestLeft();
       if (left > std::chrono::nanoseconds::zero()) {
-        deviceWanted_.wait_for(lock, left, [&] { return stopping_; });
+        state.changed.wait_for(lock, left, [&] { return state.stopping; });
         continue;
       }
       // Tone waits for this a moment: SDL ends its thread here.
@@ -131,17 +174,44 @@ void SdlSpeaker::KeepDevice() {
       closing_ = false;
       continue;
     }
-    deviceWanted_.wait(lock, [&] { return stopping_ || queue_.Size() > 0; });
-    if (stopping_) break;
-    // Tones go on being queued while the device opens.
+    state.changed.wait(lock, [&] { return state.stopping || state.reopened || queue_.Size() > 0; });
+    if (state.stopping) break;
+    if (state.reopened) {
+      TakeReopenedDevice();
+      if (device_ != 0) continue;
+      // No device opened: what is queued passes unheard, and the next tone
+      // tries again.
+      lock.unlock();
+      PlaySilently();
+      lock.lock();
+      continue;
+    }
+    if (!state.reopening) {
+      // Tones go on being queued while the device opens.
+      state.reopening = true;
+      std::thread(Reopen, sdl_, WantedSpec(), state_).detach();
+      state.changed.wait_for(lock, settings_.reopeningPatience, [&] { return state.stopping || state.reopened; });
+      continue;
+    }
+    // The device takes too long to open: a tone passes unheard meanwhile.
     lock.unlock();
-    std::uint32_t device = OpenDevice();
-    if (device == 0) PlaySilently();
+    PassOneTone();
     lock.lock();
-    device_ = device;
   }
   lock.unlock();
   sdl_.TLSCleanup();
+}
+
+void SdlSpeaker::TakeReopenedDevice() {
+  device_ = *state_->reopened;
+  state_->reopened.reset();
+  if (device_ == 0) return;
+  {
+    // The rest begins now.
+    std::lock_guard buffers(buffersMutex_);
+    silentSamples_ = 0;
+  }
+  sdl_.PauseAudioDevice(device_, 0);
 }
 
 std::chrono::nanoseconds SdlSpeaker::RestLeft() {
@@ -158,18 +228,24 @@ std::chrono::nanoseconds SdlSpeaker::RestLeft() {
 }
 
 void SdlSpeaker::PlaySilently() {
-  while (std::optional<QueuedTone> tone = queue_.TryTake()) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                      std::chrono::duration<double>(tone->ticks / ticks::PerSecond));
-    if (queue_.WaitClosedUntil(end)) return;
-    queue_.Finish();
+  while (PassOneTone()) {
   }
+}
+
+bool SdlSpeaker::PassOneTone() {
+  std::optional<QueuedTone> tone = queue_.TryTake();
+  if (!tone) return false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                    std::chrono::duration<double>(tone->ticks / ticks::PerSecond));
+  if (queue_.WaitClosedUntil(end)) return false;
+  queue_.Finish();
+  return true;
 }
 
 void SdlSpeaker::Tone(double frequency, double ticks) {
   queue_.Push({frequency, ticks});
-  std::lock_guard lock(deviceMutex_);
-  if (device_ == 0) deviceWanted_.notify_one();
+  std::lock_guard lock(state_->mutex);
+  if (device_ == 0) state_->changed.notify_one();
 }
 
 void SdlSpeaker::Drain() {

@@ -10,9 +10,11 @@
 // SDL 2's thread hands the device a buffer every 3 ms whether a tone plays
 // or not (pausing the device would not stop it), so once the device has
 // played nothing for DeviceRestAfter it is closed and SDL's thread ends; the
-// next tone opens it again, on the speaker's own thread, and starts late by
-// the open's time (bench/measure-sound sets the wake-ups beside a bare SDL
-// device's).
+// next tone opens it again and starts late by the open's time
+// (bench/measure-sound sets the wake-ups beside a bare SDL device's). That
+// open runs on a thread of its own: where the sound server has stopped
+// answering it never returns, and the tones pass unheard in their time
+// meanwhile, as when no device opens.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +38,11 @@ namespace knoopspel {
 // end prompt soon wait with nothing waking.
 inline constexpr std::chrono::milliseconds DeviceRestAfter{2000};
 
+// How long queued tones wait for the device to open again before they pass
+// unheard. Shorter than the first open's patience: SDL is loaded by then,
+// and a reopening takes a few hundredths of a second where it works.
+inline constexpr std::chrono::milliseconds ReopeningPatience{500};
+
 struct SdlSpeakerSettings {
   // The SDL audio driver to use, or nullptr for the one SDL picks
   // (SDL_AUDIODRIVER, else the first that works).
@@ -45,6 +52,7 @@ struct SdlSpeakerSettings {
   std::function<void(std::span<const std::int16_t>)> watchBuffer;
   // Silence after which the device closes; shorter in tests.
   std::chrono::milliseconds restAfter = DeviceRestAfter;
+  std::chrono::milliseconds reopeningPatience = ReopeningPatience;
 };
 
 class SdlSpeaker : public Speaker {
@@ -65,7 +73,7 @@ class SdlSpeaker : public Speaker {
   static void RestoreStderr();
 
   // Closes the device at once; tones still queued are dropped. A reopening
-  // of the device that never returns holds it up.
+  // of the device that has not returned is left to close what it opens.
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -77,18 +85,30 @@ class SdlSpeaker : public Speaker {
   std::string DriverName() const;
 
  private:
+  struct DeviceState;
+
   SdlSpeaker(const SdlAudioLibrary& sdl, SdlSpeakerSettings settings);
   bool Start();
-  // Opens and starts a device; 0 when none opens.
-  std::uint32_t OpenDevice();
+  SDL_AudioSpec WantedSpec();
+  // Opens a device, paused; 0 when none opens.
+  static std::uint32_t OpenPaused(const SdlAudioLibrary& sdl, const SDL_AudioSpec& wanted);
+  // Reopens the device on a thread that the speaker may leave behind: a
+  // device that opens after the speaker is gone is closed unstarted.
+  static void Reopen(const SdlAudioLibrary& sdl, const SDL_AudioSpec& wanted,
+                     const std::shared_ptr<DeviceState>& state);
   // The speaker's own thread: closes the device after the rest, opens it
   // again for the next tone.
   void KeepDevice();
+  // Takes into use the device a finished reopening left, if any.
+  void TakeReopenedDevice();
   // How long until the device may close; zero when it may close now, and
   // from then on the callback takes no tone.
   std::chrono::nanoseconds RestLeft();
   // With no device: the queued tones pass in their time, unheard.
   void PlaySilently();
+  // One queued tone passes in its time, unheard; false when none is queued
+  // or the speaker is closing.
+  bool PassOneTone();
   static void FillBuffer(void* speaker, std::uint8_t* stream, int length);
 
   const SdlAudioLibrary& sdl_;
@@ -98,10 +118,9 @@ class SdlSpeaker : public Speaker {
   Synthesiser synthesiser_{queue_};
   bool audioStarted_ = false;
 
-  std::mutex deviceMutex_;
-  std::condition_variable deviceWanted_;
-  std::uint32_t device_ = 0;  // 0 while closed
-  bool stopping_ = false;
+  // Shared with a reopening thread, which may outlive the speaker.
+  std::shared_ptr<DeviceState> state_;
+  std::uint32_t device_ = 0;  // 0 while closed; guarded by the state's mutex
   std::thread keeper_;
 
   std::mutex buffersMutex_;  // held through each callback
