@@ -8,12 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -264,6 +267,192 @@ TEST_F(SdlSpeakerTest, ClosesTheDeviceAfterARestAndOpensItAgainForTheNextTone) {
   Sound second = FindSound(ReadRecording(file_.Path()));
   EXPECT_NEAR(second.frequency, 600, 3);
   EXPECT_EQ(second.end - second.start, samples(2));
+}
+
+// The system's SDL, except that every open of a device after the first
+// waits until the test lets it return, like an open to a sound server that
+// has stopped answering since the program began; at most a few seconds, so
+// that a speaker that waits for it fails a test instead of hanging it. Notes
+// what becomes of the device it opens late. SDL's function table takes
+// plain functions, so the state is the process's.
+class HeldReopening {
+ public:
+  HeldReopening() {
+    std::lock_guard lock(mutex_);
+    opens_ = 0;
+    closes_ = 0;
+    released_ = false;
+    late_ = 0;
+    lateStarted_ = false;
+    lateClosed_ = false;
+    lateReturned_ = false;
+    quits_ = 0;
+    library_ = Sdl();
+    library_.OpenAudioDevice = Open;
+    library_.PauseAudioDevice = Pause;
+    library_.CloseAudioDevice = Close;
+    library_.QuitSubSystem = Quit;
+  }
+  ~HeldReopening() { Release(); }
+  HeldReopening(const HeldReopening&) = delete;
+  HeldReopening& operator=(const HeldReopening&) = delete;
+
+  const SdlAudioLibrary& Library() const { return library_; }
+
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  // Whether the second open has begun and not returned.
+  bool Holding() {
+    std::lock_guard lock(mutex_);
+    return opens_ > 1 && !lateReturned_;
+  }
+  int Quits() {
+    std::lock_guard lock(mutex_);
+    return quits_;
+  }
+  int Opens() {
+    std::lock_guard lock(mutex_);
+    return opens_;
+  }
+  int Closes() {
+    std::lock_guard lock(mutex_);
+    return closes_;
+  }
+  // Whether the device the held open returned was started (SDL reuses the
+  // numbers of closed devices), and closed.
+  bool LateDeviceStarted() {
+    std::lock_guard lock(mutex_);
+    return lateStarted_;
+  }
+  bool LateDeviceClosed() {
+    std::lock_guard lock(mutex_);
+    return lateClosed_;
+  }
+
+ private:
+  static SDL_AudioDeviceID Open(const char* name, int capture, const SDL_AudioSpec* wanted, SDL_AudioSpec* obtained,
+                                int changes) {
+    bool held = false;
+    {
+      std::unique_lock lock(mutex_);
+      held = ++opens_ > 1;
+      changed_.wait_for(lock, 5s, [&] { return !held || released_; });
+    }
+    const SDL_AudioDeviceID device = Sdl().OpenAudioDevice(name, capture, wanted, obtained, changes);
+    std::lock_guard lock(mutex_);
+    if (held) {
+      late_ = device;
+      lateReturned_ = true;
+    }
+    return device;
+  }
+  static void Quit(std::uint32_t subsystems) {
+    Sdl().QuitSubSystem(subsystems);
+    std::lock_guard lock(mutex_);
+    ++quits_;
+  }
+  static void Pause(SDL_AudioDeviceID device, int paused) {
+    {
+      std::lock_guard lock(mutex_);
+      if (paused == 0 && late_ != 0 && device == late_) lateStarted_ = true;
+    }
+    Sdl().PauseAudioDevice(device, paused);
+  }
+  static void Close(SDL_AudioDeviceID device) {
+    Sdl().CloseAudioDevice(device);
+    std::lock_guard lock(mutex_);
+    ++closes_;
+    if (late_ != 0 && device == late_) lateClosed_ = true;
+  }
+
+  SdlAudioLibrary library_;
+  static inline std::mutex mutex_;
+  static inline std::condition_variable changed_;
+  static inline int opens_ = 0;
+  static inline bool released_ = false;
+  static inline SDL_AudioDeviceID late_ = 0;
+  static inline int closes_ = 0;
+  static inline bool lateStarted_ = false;
+  static inline bool lateClosed_ = false;
+  static inline bool lateReturned_ = false;
+  static inline int quits_ = 0;
+};
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A speaker on the disk driver whose device has closed after its rest; its
+// next open is held.
+class HeldReopeningTest : public SdlSpeakerTest {
+ protected:
+  void SetUp() override {
+    SdlSpeakerSettings settings = Driver("disk");
+    settings.restAfter = 100ms;
+    settings.reopeningPatience = Patience;
+    speaker_ = SdlSpeaker::Open(held_.Library(), settings);
+    ASSERT_NE(speaker_, nullptr);
+    speaker_->Tone(400, 1);
+    ASSERT_TRUE(Eventually([&] { return held_.Closes() == 1; }, 10s)) << "the device stayed open";
+    ASSERT_EQ(held_.Opens(), 1);
+  }
+
+  static constexpr std::chrono::milliseconds Patience{200};
+  HeldReopening held_;
+  std::unique_ptr<SdlSpeaker> speaker_;
+};
+
+// While the device's reopening hangs, the tones pass unheard in their time,
+// 32 places and all, as when no device opens; and the speaker closes at once,
+// leaving the late device to be closed, never started, when it opens.
+TEST_F(HeldReopeningTest, TonesKeepTheQueuesTimingAndClosingDoesNotWait) {
+  const double firstTone = 1000 / ticks::PerSecond;  // ms
+  const Clock::time_point start = Clock::now();
+  std::vector<double> returnedAt;
+  for (int i = 0; i < 33; ++i) {
+    speaker_->Tone(440, i == 0 ? 1 : 0.05);
+    returnedAt.push_back(Milliseconds(Clock::now() - start));
+  }
+  speaker_->Drain();
+  const double drainedAt = Milliseconds(Clock::now() - start);
+  ASSERT_TRUE(held_.Holding());
+  EXPECT_LT(returnedAt[31], firstTone / 2);  // places free for 32 tones
+  // The 33rd waited for the patience and the first tone.
+  EXPECT_GE(returnedAt[32], double(Patience.count()) + firstTone * 0.9);
+  EXPECT_GE(drainedAt, double(Patience.count()) + firstTone + 31 * 0.05 * firstTone - 5);
+
+  speaker_->Tone(440, 0.05);
+  const Clock::time_point closing = Clock::now();
+  speaker_.reset();
+  EXPECT_LT(Clock::now() - closing, 500ms);
+  ASSERT_TRUE(held_.Holding());
+  EXPECT_EQ(held_.Quits(), 0) << "SDL's audio ended under an open";
+
+  held_.Release();
+  ASSERT_TRUE(Eventually([&] { return held_.LateDeviceClosed() && held_.Quits() == 1; }))
+      << "the device that opened after the speaker was gone stayed open";
+  EXPECT_FALSE(held_.LateDeviceStarted());
+}
+
+// The reopening returns late: the tones queued meanwhile pass unheard, and
+// the device plays from the next tone on.
+TEST_F(HeldReopeningTest, ADeviceThatOpensLateIsUsedFromTheNextToneOn) {
+  speaker_->Tone(400, 2);
+  speaker_->Drain();
+  ASSERT_TRUE(held_.Holding());
+  held_.Release();
+  ASSERT_TRUE(Eventually([&] { return held_.LateDeviceStarted(); }));
+  ASSERT_TRUE(Eventually([] { return SdlAudioThreads() == 1; }));
+  speaker_->Tone(600, 2);
+  speaker_->Drain();
+  EXPECT_EQ(held_.Opens(), 2);
+  speaker_.reset();
+  // The disk driver began its file afresh at the late open.
+  const std::vector<Sound> sounds = testing::FindSounds(ReadRecording(file_.Path()));
+  ASSERT_EQ(sounds.size(), 1U);
+  EXPECT_NEAR(sounds[0].frequency, 600, 3);
+  EXPECT_EQ(sounds[0].end - sounds[0].start, std::llround(2 / ticks::PerSecond * Synthesiser::SampleRate));
 }
 
 TEST(OpenSpeaker, FallsBackToSdlsDummyDriverWhenNoDeviceOpens) {
