@@ -1,14 +1,18 @@
 // The real program and its sound device: SDL is loaded only for sound, and
 // a device whose opening never returns does not hold the program up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pty_terminal.h"
@@ -63,6 +67,92 @@ class UnreadFifo {
  private:
   std::filesystem::path path_;
 };
+
+// Reads a named pipe, as a sound server takes what the device plays, until
+// the writer closes it.
+class FifoReader {
+ public:
+  explicit FifoReader(std::filesystem::path path) : path_(std::move(path)), thread_([this] { Read(); }) {}
+  ~FifoReader() {
+    stopping_ = true;
+    // A reader still waiting for its writer is let go.
+    const int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) close(writer);
+    thread_.join();
+  }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  bool WriterClosed() const { return writerClosed_; }
+  std::size_t BytesRead() const { return bytesRead_; }
+
+ private:
+  void Read() {
+    const int reader = open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // waits for a writer
+    if (reader < 0) return;
+    char buffer[4096];
+    ssize_t got = 0;
+    while (!stopping_ && (got = read(reader, buffer, sizeof buffer)) > 0) bytesRead_ += std::size_t(got);
+    close(reader);
+    writerClosed_ = got == 0;
+  }
+
+  std::filesystem::path path_;
+  std::atomic<bool> stopping_ = false;
+  std::atomic<bool> writerClosed_ = false;
+  std::atomic<std::size_t> bytesRead_ = 0;
+  std::thread thread_;
+};
+
+const std::string F1 = "\x1bOP";
+
+// The device opens and plays; once it has closed after its rest the sound
+// server stops answering, and opening it again never returns. F1 reveals the
+// word with five tones and adds fifty seconds with a click each, more than
+// the queue's 32 places; yet the game goes on and ends.
+TEST(SoundDevice, AReopeningThatHangsLeavesTheGameAndTheExitWorking) {
+  UnreadFifo fifo;
+  std::optional<FifoReader> server(std::in_place, fifo.Path());
+  PtyTerminal terminal(Program({}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", fifo.Path().string()}}));
+  GoTo(terminal, " ", AtMenu);
+  terminal.Send("x");  // a beep, heard
+  // The rest is 2 s of the device's own samples; the device's file ends with it.
+  ASSERT_TRUE(terminal.WaitUntil([&] { return server->WriterClosed(); }, 4 * Patience))
+      << "the sound device stayed open at the menu";
+  EXPECT_GT(server->BytesRead(), 0U);
+  server.reset();
+  WAIT_FOR(terminal, !RunsSdlAudio(terminal.Pid()));
+
+  terminal.Send("1");
+  const auto atPair = [&](long long pair) {
+    return NumberAt(terminal, CounterRow, PairNumberColumn) == pair && ShowsAnswerField(terminal);
+  };
+  WAIT_FOR(terminal, atPair(1));
+  const std::optional<long long> started = ShownTime(terminal);
+  ASSERT_TRUE(started.has_value()) << terminal.ScreenText();
+  SETTLE(terminal);
+  terminal.Send(F1);
+  // Fifty seconds are added, one a tenth of a second; a busy machine takes
+  // longer.
+  ASSERT_TRUE(terminal.WaitUntil([&] { return atPair(2); }, 3 * Patience)) << terminal.ScreenText();
+  EXPECT_GE(ShownTime(terminal), *started + 50);
+  SETTLE(terminal);
+  const int column = terminal.CursorColumn();
+  terminal.Send("A");
+  WAIT_FOR(terminal, terminal.Text(FieldRow, column, 1) == "A" && terminal.CursorColumn() == column + 1);
+  EXPECT_FALSE(RunsSdlAudio(terminal.Pid())) << "the device opened with nobody reading";
+
+  SETTLE(terminal);
+  terminal.Send("\x1b");
+  WAIT_FOR(terminal, AtMenu(terminal));
+  SETTLE(terminal);
+  terminal.Send("9");
+  const std::optional<int> status = terminal.WaitForExit(Patience);
+  ASSERT_TRUE(status.has_value()) << "still running\n" << terminal.ScreenText();
+  EXPECT_EQ(DescribeStatus(*status), "exited with 0");
+  ExpectTerminalRestored(terminal);
+  EXPECT_EQ(terminal.StderrText(), "");
+}
 
 TEST(SoundDevice, AHangingOpenLeavesKeysTheClockAndSigtermWorking) {
   UnreadFifo fifo;
