@@ -276,17 +276,42 @@ TEST_F(SdlSpeakerTest, ClosesTheDeviceAfterARestAndOpensItAgainForTheNextTone) {
 // what becomes of the device it opens late. SDL's function table takes
 // plain functions, so the state is the process's.
 class HeldReopening {
+  // What the test and SDL's calls share.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int opens = 0;
+    int closes = 0;
+    int quits = 0;
+    bool released = false;
+    SDL_AudioDeviceID late = 0;  // what the held open returned
+    bool lateReturned = false;
+    bool lateStarted = false;
+    bool lateClosed = false;
+  };
+  static Shared& Get() {
+    static Shared shared;
+    return shared;
+  }
+  template <typename Field>
+  static auto Read(Field field) {
+    Shared& shared = Get();
+    std::lock_guard lock(shared.mutex);
+    return field(shared);
+  }
+
  public:
   HeldReopening() {
-    std::lock_guard lock(mutex_);
-    opens_ = 0;
-    closes_ = 0;
-    released_ = false;
-    late_ = 0;
-    lateStarted_ = false;
-    lateClosed_ = false;
-    lateReturned_ = false;
-    quits_ = 0;
+    Shared& shared = Get();
+    std::lock_guard lock(shared.mutex);
+    shared.opens = 0;
+    shared.closes = 0;
+    shared.quits = 0;
+    shared.released = false;
+    shared.late = 0;
+    shared.lateReturned = false;
+    shared.lateStarted = false;
+    shared.lateClosed = false;
     library_ = Sdl();
     library_.OpenAudioDevice = Open;
     library_.PauseAudioDevice = Pause;
@@ -300,85 +325,78 @@ class HeldReopening {
   const SdlAudioLibrary& Library() const { return library_; }
 
   void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
+    Shared& shared = Get();
+    std::lock_guard lock(shared.mutex);
+    shared.released = true;
+    shared.changed.notify_all();
   }
   // Whether the second open has begun and not returned.
   bool Holding() {
-    std::lock_guard lock(mutex_);
-    return opens_ > 1 && !lateReturned_;
-  }
-  int Quits() {
-    std::lock_guard lock(mutex_);
-    return quits_;
+    return Read([](const Shared& shared) { return shared.opens > 1 && !shared.lateReturned; });
   }
   int Opens() {
-    std::lock_guard lock(mutex_);
-    return opens_;
+    return Read([](const Shared& shared) { return shared.opens; });
   }
   int Closes() {
-    std::lock_guard lock(mutex_);
-    return closes_;
+    return Read([](const Shared& shared) { return shared.closes; });
+  }
+  int Quits() {
+    return Read([](const Shared& shared) { return shared.quits; });
   }
   // Whether the device the held open returned was started (SDL reuses the
   // numbers of closed devices), and closed.
   bool LateDeviceStarted() {
-    std::lock_guard lock(mutex_);
-    return lateStarted_;
+    return Read([](const Shared& shared) { return shared.lateStarted; });
   }
   bool LateDeviceClosed() {
-    std::lock_guard lock(mutex_);
-    return lateClosed_;
+    return Read([](const Shared& shared) { return shared.lateClosed; });
   }
 
  private:
+  static bool IsLate(const Shared& shared, SDL_AudioDeviceID device) {
+    return shared.lateReturned && device == shared.late;
+  }
+
   static SDL_AudioDeviceID Open(const char* name, int capture, const SDL_AudioSpec* wanted, SDL_AudioSpec* obtained,
                                 int changes) {
+    Shared& shared = Get();
     bool held = false;
     {
-      std::unique_lock lock(mutex_);
-      held = ++opens_ > 1;
-      changed_.wait_for(lock, 5s, [&] { return !held || released_; });
+      std::unique_lock lock(shared.mutex);
+      held = ++shared.opens > 1;
+      shared.changed.wait_for(lock, 5s, [&] { return !held || shared.released; });
     }
     const SDL_AudioDeviceID device = Sdl().OpenAudioDevice(name, capture, wanted, obtained, changes);
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(shared.mutex);
     if (held) {
-      late_ = device;
-      lateReturned_ = true;
+      shared.late = device;
+      shared.lateReturned = true;
     }
     return device;
   }
-  static void Quit(std::uint32_t subsystems) {
-    Sdl().QuitSubSystem(subsystems);
-    std::lock_guard lock(mutex_);
-    ++quits_;
-  }
   static void Pause(SDL_AudioDeviceID device, int paused) {
     {
-      std::lock_guard lock(mutex_);
-      if (paused == 0 && late_ != 0 && device == late_) lateStarted_ = true;
+      Shared& shared = Get();
+      std::lock_guard lock(shared.mutex);
+      if (paused == 0 && IsLate(shared, device)) shared.lateStarted = true;
     }
     Sdl().PauseAudioDevice(device, paused);
   }
   static void Close(SDL_AudioDeviceID device) {
     Sdl().CloseAudioDevice(device);
-    std::lock_guard lock(mutex_);
-    ++closes_;
-    if (late_ != 0 && device == late_) lateClosed_ = true;
+    Shared& shared = Get();
+    std::lock_guard lock(shared.mutex);
+    ++shared.closes;
+    if (IsLate(shared, device)) shared.lateClosed = true;
+  }
+  static void Quit(std::uint32_t subsystems) {
+    Sdl().QuitSubSystem(subsystems);
+    Shared& shared = Get();
+    std::lock_guard lock(shared.mutex);
+    ++shared.quits;
   }
 
   SdlAudioLibrary library_;
-  static inline std::mutex mutex_;
-  static inline std::condition_variable changed_;
-  static inline int opens_ = 0;
-  static inline bool released_ = false;
-  static inline SDL_AudioDeviceID late_ = 0;
-  static inline int closes_ = 0;
-  static inline bool lateStarted_ = false;
-  static inline bool lateClosed_ = false;
-  static inline bool lateReturned_ = false;
-  static inline int quits_ = 0;
 };
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
