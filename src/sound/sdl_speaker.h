@@ -39,8 +39,8 @@ namespace knoopspel {
 inline constexpr std::chrono::milliseconds DeviceRestAfter{2000};
 
 // How long queued tones wait for the device to open again before they pass
-// unheard. Shorter than the first open's patience: SDL is loaded by then,
-// and a reopening takes a few hundredths of a second where it works.
+// unheard. Shorter than the first open's patience, which also covers
+// loading SDL: by now SDL is loaded, and the tones wait for the device alone.
 inline constexpr std::chrono::milliseconds ReopeningPatience{500};
 
 struct SdlSpeakerSettings {
@@ -99,7 +99,8 @@ class SdlSpeaker : public Speaker {
   // The speaker's own thread: closes the device after the rest, opens it
   // again for the next tone.
   void KeepDevice();
-  // Takes into use the device a finished reopening left, if any.
+  // Takes into use the device a finished reopening left (0 when it opened
+  // none).
   void TakeReopenedDevice();
   // How long until the device may close; zero when it may close now, and
   // from then on the callback takes no tone.
