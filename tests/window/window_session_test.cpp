@@ -799,7 +799,31 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowUnopened,
                                                    nullptr, false}),
                          DesktopName);
 
-using WindowEnding = WindowSession;
+class WindowEnding : public WindowSession {
+ protected:
+  // The program, its standard error kept, in a game whose answer field waits
+  // with its dots: the clock runs, the cursor blinks, the window is drawn.
+  void StartAGame() {
+    Start(true);
+    ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
+    Press("t");
+    ShotShowing([](const Screenshot& menu) { return RowText(menu, 9, 35, 43) == "HOOFDMENU"; });
+    Press("1");
+    const Screenshot field = ShotShowing([](const Screenshot& pair) {
+      const std::string dots = FieldText(pair);
+      return !dots.empty() && dots == std::string(dots.size(), '.');
+    });
+    ASSERT_FALSE(FieldText(field).empty()) << "no answer field";
+  }
+
+  // Ended from outside: at once, status 1 and the program's one line.
+  void ExpectTheProgramsOwnLineAndStatusOne() {
+    const auto start = Clock::now();
+    EXPECT_EQ(Finish(), 1);
+    EXPECT_LT(Clock::now() - start, 3s);
+    EXPECT_EQ(StderrText(), "knoopspel: the display went away\n");
+  }
+};
 
 TEST_P(WindowEnding, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   Start();
@@ -813,22 +837,9 @@ TEST_P(WindowEnding, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
 }
 
 TEST_P(WindowEnding, TheDisplayGoingAwayMidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
-  Start(true);
-  ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
-  Press("t");
-  ShotShowing([](const Screenshot& menu) { return RowText(menu, 9, 35, 43) == "HOOFDMENU"; });
-  Press("1");
-  // The answer field waits with its dots, the clock runs, the cursor blinks.
-  const Screenshot field = ShotShowing([](const Screenshot& pair) {
-    const std::string dots = FieldText(pair);
-    return !dots.empty() && dots == std::string(dots.size(), '.');
-  });
-  ASSERT_FALSE(FieldText(field).empty()) << "no answer field";
+  ASSERT_NO_FATAL_FAILURE(StartAGame());
   EndTheServer();
-  const auto start = Clock::now();
-  EXPECT_EQ(Finish(), 1);
-  EXPECT_LT(Clock::now() - start, 3s);
-  EXPECT_EQ(StderrText(), "knoopspel: the display went away\n");
+  ExpectTheProgramsOwnLineAndStatusOne();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowEnding,
@@ -836,6 +847,21 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowEnding,
                                            Desktop{"WestonAtScale2", Server::Weston, 24, 2},
                                            Desktop{"XWayland", Server::XWayland}),
                          DesktopName);
+
+using WindowTakenAway = WindowEnding;
+
+// Another client destroys the window mid-game, as an X server does when the
+// window manager whose frame holds it goes (XWayland, as its compositor
+// ends, may do so before it drops the connection): the server refuses
+// SDL's next request that names the window.
+TEST_P(WindowTakenAway, MidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
+  ASSERT_NO_FATAL_FAILURE(StartAGame());
+  X("xdotool windowclose " + window_);
+  ExpectTheProgramsOwnLineAndStatusOne();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowTakenAway,
+                         ::testing::Values(Desktop{"Xvfb"}, Desktop{"XWayland", Server::XWayland}), DesktopName);
 
 // `--window` where there is no display at all, or one that is not there:
 // one line and status 1, never a window that nobody sees (SDL's offscreen
