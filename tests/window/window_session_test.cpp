@@ -571,6 +571,19 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
       X("xdotool windowclose " + window_);  // destroys it, as a window manager would after asking
   }
 
+  // How long the program takes to end from now: until its main thread has
+  // exited, at most the patience. The process can outlast it: the threads of
+  // lowest priority (Mesa's shader cache writer, at nice 19) end only once
+  // they get the processor, which a busy machine withholds for seconds.
+  Clock::duration TimeToEnd() {
+    const auto start = Clock::now();
+    Eventually([&] {
+      const char state = ReadProcessState(game_).state;
+      return state == 'Z' || state == 'X';
+    });
+    return Clock::now() - start;
+  }
+
   // The program's exit status once it has ended, or -1 if it does not.
   int Finish() {
     int status = -1;
@@ -822,9 +835,8 @@ class WindowEnding : public WindowSession {
 
   // Ended from outside: at once, status 1 and the program's one line.
   void ExpectTheProgramsOwnLineAndStatusOne() {
-    const auto start = Clock::now();
+    EXPECT_LT(TimeToEnd(), 3s);
     EXPECT_EQ(Finish(), 1);
-    EXPECT_LT(Clock::now() - start, 3s);
     EXPECT_EQ(StderrText(), "knoopspel: the display went away\n");
   }
 };
@@ -834,10 +846,9 @@ TEST_P(WindowEnding, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
   ASSERT_TRUE(Settled());
   CloseTheWindow();
-  const auto start = Clock::now();
+  EXPECT_LT(TimeToEnd(), 3s);
   const int status = Finish();
   EXPECT_TRUE(status == 0 || status == 1) << status;
-  EXPECT_LT(Clock::now() - start, 3s);
 }
 
 TEST_P(WindowEnding, TheDisplayGoingAwayMidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
