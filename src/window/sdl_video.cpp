@@ -56,6 +56,16 @@ int OnLostConnection(void* /*display*/) {
   _exit(1);
 }
 
+// Xlib's handler for a request the server refused, where no handler of
+// SDL's catches it. As a display goes, the server can take the window down
+// before the connection (XWayland, with its window manager's frame); SDL's
+// next request naming the window then fails. Xlib's own handler would print
+// its report and end the program just the same.
+int OnRefusedRequest(void* /*display*/, void* /*error*/) {
+  DisplayGone();
+  _exit(1);
+}
+
 }  // namespace
 
 const SdlVideo& LoadSdlVideo() {
@@ -70,12 +80,20 @@ void OnDisplayGone(const SdlVideo& sdl, void (*gone)()) {
   // SDL has loaded Xlib by now; it is only looked up, never loaded here.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (xlib == nullptr) return;
+  DisplayGone = gone;
   using IoErrorHandler = int (*)(void*);
   using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-  if (auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
-    DisplayGone = gone;
+  if (auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
     setHandler(OnLostConnection);
-  }
+  // In place of SDL's own, which would set back a display mode that the
+  // window had changed (it never does: its full screen is the desktop's)
+  // and then call Xlib's. SDL's handlers for the requests that it expects
+  // may fail (around XShmAttach, OpenGL's context, the clipboard) are set
+  // for the moment of the request and put back the one they found.
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
+    setHandler(OnRefusedRequest);
   dlclose(xlib);
 }
 

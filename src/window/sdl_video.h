@@ -65,8 +65,10 @@ struct SdlVideo {
 // until the program ends.
 const SdlVideo& LoadSdlVideo();
 
-// Once SDL's video runs on an X server: should the server go away, `gone`
-// is called instead of Xlib's words and end; it must end the program.
+// Once SDL's video runs on an X server: should the server go away, or
+// refuse a request that nothing expects to fail (the window taken away
+// under SDL), `gone` is called instead of Xlib's words and end; it must end
+// the program.
 void OnDisplayGone(const SdlVideo& sdl, void (*gone)());
 
 // On Wayland: whether the connection to the compositor has failed (SDL

@@ -262,11 +262,15 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
       _exit(127);
     }
     close(numberPipe[1]);
-    char number[16] = {};
-    const ssize_t got = read(numberPipe[0], number, sizeof number - 1);
+    // Xvfb writes the number and its newline apart, and ends itself should
+    // the pipe be closed in between: read through the newline.
+    std::string number;
+    char buffer[16];
+    for (ssize_t got; number.find('\n') == std::string::npos && (got = read(numberPipe[0], buffer, sizeof buffer)) > 0;)
+      number.append(buffer, got);
     close(numberPipe[0]);
-    if (got > 0) {
-      display_ = ":" + std::to_string(std::atoi(number));
+    if (number.find('\n') != std::string::npos) {
+      display_ = ":" + std::to_string(std::atoi(number.c_str()));
       return;
     }
     waitpid(server_, nullptr, 0);
@@ -567,6 +571,19 @@ class WindowSession : public ::testing::TestWithParam<Desktop> {
       X("xdotool windowclose " + window_);  // destroys it, as a window manager would after asking
   }
 
+  // How long the program takes to end from now: until its main thread has
+  // exited, at most the patience. The process can outlast it: the threads of
+  // lowest priority (Mesa's shader cache writer, at nice 19) end only once
+  // they get the processor, which a busy machine withholds for seconds.
+  Clock::duration TimeToEnd() {
+    const auto start = Clock::now();
+    Eventually([&] {
+      const char state = ReadProcessState(game_).state;
+      return state == 'Z' || state == 'X';
+    });
+    return Clock::now() - start;
+  }
+
   // The program's exit status once it has ended, or -1 if it does not.
   int Finish() {
     int status = -1;
@@ -799,36 +816,45 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowUnopened,
                                                    nullptr, false}),
                          DesktopName);
 
-using WindowEnding = WindowSession;
+class WindowEnding : public WindowSession {
+ protected:
+  // The program, its standard error kept, in a game whose answer field waits
+  // with its dots: the clock runs, the cursor blinks, the window is drawn.
+  void StartAGame() {
+    Start(true);
+    ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
+    Press("t");
+    ShotShowing([](const Screenshot& menu) { return RowText(menu, 9, 35, 43) == "HOOFDMENU"; });
+    Press("1");
+    const Screenshot field = ShotShowing([](const Screenshot& pair) {
+      const std::string dots = FieldText(pair);
+      return !dots.empty() && dots == std::string(dots.size(), '.');
+    });
+    ASSERT_FALSE(FieldText(field).empty()) << "no answer field";
+  }
+
+  // Ended from outside: at once, status 1 and the program's one line.
+  void ExpectTheProgramsOwnLineAndStatusOne() {
+    EXPECT_LT(TimeToEnd(), 3s);
+    EXPECT_EQ(Finish(), 1);
+    EXPECT_EQ(StderrText(), "knoopspel: the display went away\n");
+  }
+};
 
 TEST_P(WindowEnding, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   Start();
   ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
   ASSERT_TRUE(Settled());
   CloseTheWindow();
-  const auto start = Clock::now();
+  EXPECT_LT(TimeToEnd(), 3s);
   const int status = Finish();
   EXPECT_TRUE(status == 0 || status == 1) << status;
-  EXPECT_LT(Clock::now() - start, 3s);
 }
 
 TEST_P(WindowEnding, TheDisplayGoingAwayMidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
-  Start(true);
-  ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
-  Press("t");
-  ShotShowing([](const Screenshot& menu) { return RowText(menu, 9, 35, 43) == "HOOFDMENU"; });
-  Press("1");
-  // The answer field waits with its dots, the clock runs, the cursor blinks.
-  const Screenshot field = ShotShowing([](const Screenshot& pair) {
-    const std::string dots = FieldText(pair);
-    return !dots.empty() && dots == std::string(dots.size(), '.');
-  });
-  ASSERT_FALSE(FieldText(field).empty()) << "no answer field";
+  ASSERT_NO_FATAL_FAILURE(StartAGame());
   EndTheServer();
-  const auto start = Clock::now();
-  EXPECT_EQ(Finish(), 1);
-  EXPECT_LT(Clock::now() - start, 3s);
-  EXPECT_EQ(StderrText(), "knoopspel: the display went away\n");
+  ExpectTheProgramsOwnLineAndStatusOne();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowEnding,
@@ -836,6 +862,21 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowEnding,
                                            Desktop{"WestonAtScale2", Server::Weston, 24, 2},
                                            Desktop{"XWayland", Server::XWayland}),
                          DesktopName);
+
+using WindowTakenAway = WindowEnding;
+
+// Another client destroys the window mid-game, as an X server does when the
+// window manager whose frame holds it goes (XWayland, as its compositor
+// ends, may do so before it drops the connection): the server refuses
+// SDL's next request that names the window.
+TEST_P(WindowTakenAway, MidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
+  ASSERT_NO_FATAL_FAILURE(StartAGame());
+  X("xdotool windowclose " + window_);
+  ExpectTheProgramsOwnLineAndStatusOne();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowTakenAway,
+                         ::testing::Values(Desktop{"Xvfb"}, Desktop{"XWayland", Server::XWayland}), DesktopName);
 
 // `--window` where there is no display at all, or one that is not there:
 // one line and status 1, never a window that nobody sees (SDL's offscreen
