@@ -80,11 +80,15 @@ class XServer {
       _exit(127);
     }
     close(numberPipe[1]);
-    char number[16] = {};
-    const ssize_t got = read(numberPipe[0], number, sizeof number - 1);
+    // Xvfb writes the number and its newline apart, and ends itself should
+    // the pipe be closed in between: read through the newline.
+    std::string number;
+    char buffer[16];
+    for (ssize_t got; number.find('\n') == std::string::npos && (got = read(numberPipe[0], buffer, sizeof buffer)) > 0;)
+      number.append(buffer, static_cast<std::size_t>(got));
     close(numberPipe[0]);
-    if (got <= 0) GiveUp("Xvfb did not start (scripts/setup test installs xvfb)");
-    name_ = ":" + std::to_string(std::atoi(number));
+    if (number.find('\n') == std::string::npos) GiveUp("Xvfb did not start (scripts/setup test installs xvfb)");
+    name_ = ":" + std::to_string(std::stoi(number));
   }
   ~XServer() {
     kill(pid_, SIGTERM);
