@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const web = require(path.join(__dirname, '../tests/web/page.js'));
+const engines = require(path.join(__dirname, '../tests/web/engines.js'));
 
 const argumentAfter = (name, offset = 1) => {
   const at = process.argv.indexOf(name);
@@ -24,6 +25,11 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 function row(what, ours, floor, format, goal = '', ratio = floor > 0 ? ours / floor : NaN) {
   ratio = Number.isNaN(ratio) ? '-' : `${ratio.toFixed(2)}x`;
   console.log(`  ${what.padEnd(56)} ${format(ours).padEnd(14)} ${format(floor).padEnd(14)} ${ratio.padEnd(7)} ${goal}`);
+}
+
+function header() {
+  console.log(`  ${'the page beside its floor'.padEnd(56)} ${'knoopspel'.padEnd(14)} ${'floor'.padEnd(14)} ` +
+              `${'ratio'.padEnd(7)} goal`);
 }
 
 // The share of one core the page's main thread uses while `during` runs.
@@ -217,10 +223,109 @@ async function readerIdleCpu(page) {
               `${perSecond.off.toFixed(1)} µs off (${((perSecond.on - perSecond.off) / 1e4).toFixed(4)} % of a core more)`);
 }
 
+// Put first into the player's page and the floor's, in every engine: the
+// moment of the title's draw (the last putImageData before the next
+// animation frame: on a phone the canvas fitted to the device's pixels in
+// the same task) and of the frame that shows it, the first animation frame
+// after the draw: its start, and its end (a message posted from it, handled
+// once the frame's style, layout and paint are done). Each on the page's
+// clock, from the navigation's start.
+const FrameWatch = `(() => {
+  const title = window.benchTitle = { drawnAt: 0, frameAt: 0, shownAt: 0 };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    put.apply(this, arguments);
+    if (title.frameAt) return;
+    const first = !title.drawnAt;
+    title.drawnAt = performance.now();
+    if (first) requestAnimationFrame(() => {
+      title.frameAt = performance.now();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { title.shownAt = performance.now(); };
+      channel.port2.postMessage(0);
+    });
+  };
+})();`;
+
+// A folder with the player's page (as player.html: the engines' server
+// gives the tests' page for knoopspel.html) and the floor's, served with
+// the frame watch put first into both. The page's service worker is left
+// out, so that each load is a first visit's, in WebKit's one window too.
+async function frameServer() {
+  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'knoopspel-frames-'));
+  fs.copyFileSync(web.PlayerPage, path.join(folder, 'player.html'));
+  fs.copyFileSync(FloorPage, path.join(folder, 'floor.html'));
+  const server = await engines.startServer(folder);
+  server.init = FrameWatch;
+  return server;
+}
+
+async function loadTimes(engine, url, options, prepare) {
+  const page = await engine.open(null, options);
+  try {
+    if (prepare) await prepare(page);
+    await page.goto(url);
+    return await page.waitFor(() => window.benchTitle && window.benchTitle.shownAt && window.benchTitle, null,
+                              'the title\'s frame');
+  } finally {
+    await page.close();
+  }
+}
+
+// The page and the floor loaded in turn, `loads` times each: the medians
+// of the draw, the frame's start and its end.
+async function framesBeside(engine, server, { page, floor, options, prepare, loads = Loads }) {
+  const figures = { page: [], floor: [] };
+  for (let i = 0; i < loads; ++i) {
+    figures.page.push(await loadTimes(engine, server.url(page), options, prepare));
+    figures.floor.push(await loadTimes(engine, server.url(floor), options, prepare));
+  }
+  const medians = (list) => Object.fromEntries(['drawnAt', 'frameAt', 'shownAt'].map((k) => [k, median(list.map((f) => f[k]))]));
+  return { page: medians(figures.page), floor: medians(figures.floor) };
+}
+
+// The title's frame in every engine (KNOOPSPEL_ENGINES, all three unless
+// told), each beside the floor in the same engine: a desktop tab of 1300 x
+// 820; and in Chromium the phone (390 x 844 CSS px, touch, device pixel
+// ratio 3, the CPU slowed down four times) beside the floor that draws in
+// device pixels.
+async function titleFrames() {
+  const server = await frameServer();
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  try {
+    for (const engine of await engines.launchEngines()) {
+      const { page, floor } = await framesBeside(engine, server, { page: 'player.html', floor: 'floor.html' });
+      const name = `${engine.name}, median of ${Loads}`;
+      row(`${name}: the title drawn`, page.drawnAt, floor.drawnAt, ms);
+      row(`${name}: its frame starts`, page.frameAt, floor.frameAt, ms);
+      row(`${name}: the frame that shows the title`, page.shownAt, floor.shownAt, ms, '<= 1.1');
+      if (engine.name !== 'chromium') continue;
+      const phone = { width: 390, height: 844, deviceScale: 3, touch: true };
+      const slowDown = async (opened) => {
+        const session = await opened.context.newCDPSession(opened.page);
+        await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      };
+      const slow = await framesBeside(engine, server, { page: 'player.html?silent', floor: 'floor.html?device',
+                                                        options: phone, prepare: slowDown });
+      const phoneName = `phone, CPU / 4, median of ${Loads}`;
+      row(`${phoneName}: the title drawn`, slow.page.drawnAt, slow.floor.drawnAt, ms);
+      row(`${phoneName}: its frame starts`, slow.page.frameAt, slow.floor.frameAt, ms);
+      row(`${phoneName}: the frame that shows the title`, slow.page.shownAt, slow.floor.shownAt, ms, '<= 1.2');
+    }
+  } finally {
+    await engines.closeEngines();
+    await server.stop();
+  }
+}
+
 async function main() {
   if (!FloorPage || !TitleImage) {
     console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]');
     process.exit(2);
+  }
+  if (process.argv.includes('--frames')) {
+    header();
+    return titleFrames();
   }
   const sizes = [web.PlayerPage, FloorPage].map((file) => {
     const bytes = fs.readFileSync(file);
@@ -231,8 +336,7 @@ async function main() {
   const floorServer = await web.startServer(FloorPage);
   const browser = await web.launch();
   try {
-    console.log(`  ${'the page beside its floor'.padEnd(56)} ${'knoopspel'.padEnd(14)} ${'floor'.padEnd(14)} ` +
-                `${'ratio'.padEnd(7)} goal`);
+    header();
     const bytes = (value) => `${value} B`;
     row('size of the page, raw', sizes[0].raw, sizes[1].raw, bytes, '<= 120,000 B');
     row('size of the page, gzip -9', sizes[0].gzip, sizes[1].gzip, bytes, '<= 45,000 B');
