@@ -273,15 +273,18 @@ async function loadTimes(engine, url, options, prepare) {
 }
 
 // The page and the floor loaded in turn, `loads` times each: the medians
-// of the draw, the frame's start and its end.
+// of the draw, the frame's start and its end, and the median of the ratios
+// of each pair of loads (a load the machine carries meanwhile weighs on
+// both alike).
 async function framesBeside(engine, server, { page, floor, options, prepare, loads = Loads }) {
-  const figures = { page: [], floor: [] };
+  const pages = [], floors = [];
   for (let i = 0; i < loads; ++i) {
-    figures.page.push(await loadTimes(engine, server.url(page), options, prepare));
-    figures.floor.push(await loadTimes(engine, server.url(floor), options, prepare));
+    pages.push(await loadTimes(engine, server.url(page), options, prepare));
+    floors.push(await loadTimes(engine, server.url(floor), options, prepare));
   }
-  const medians = (list) => Object.fromEntries(['drawnAt', 'frameAt', 'shownAt'].map((k) => [k, median(list.map((f) => f[k]))]));
-  return { page: medians(figures.page), floor: medians(figures.floor) };
+  return Object.fromEntries(['drawnAt', 'frameAt', 'shownAt'].map((moment) => [moment, [
+    median(pages.map((f) => f[moment])), median(floors.map((f) => f[moment])),
+    median(pages.map((f, i) => f[moment] / floors[i][moment]))]]));
 }
 
 // The title's frame in every engine (KNOOPSPEL_ENGINES, all three unless
@@ -294,23 +297,22 @@ async function titleFrames() {
   const ms = (value) => `${value.toFixed(1)} ms`;
   try {
     for (const engine of await engines.launchEngines()) {
-      const { page, floor } = await framesBeside(engine, server, { page: 'player.html', floor: 'floor.html' });
-      const name = `${engine.name}, median of ${Loads}`;
-      row(`${name}: the title drawn`, page.drawnAt, floor.drawnAt, ms);
-      row(`${name}: its frame starts`, page.frameAt, floor.frameAt, ms);
-      row(`${name}: the frame that shows the title`, page.shownAt, floor.shownAt, ms, '<= 1.1');
+      const rows = (name, figures, goal) => {
+        row(`${name}: the title drawn`, ...figures.drawnAt.slice(0, 2), ms, '', figures.drawnAt[2]);
+        row(`${name}: its frame starts`, ...figures.frameAt.slice(0, 2), ms, '', figures.frameAt[2]);
+        row(`${name}: the frame that shows it`, ...figures.shownAt.slice(0, 2), ms, goal, figures.shownAt[2]);
+      };
+      rows(`${engine.name}, median of ${Loads}`,
+           await framesBeside(engine, server, { page: 'player.html', floor: 'floor.html' }), '<= 1.1');
       if (engine.name !== 'chromium') continue;
       const phone = { width: 390, height: 844, deviceScale: 3, touch: true };
       const slowDown = async (opened) => {
         const session = await opened.context.newCDPSession(opened.page);
         await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
       };
-      const slow = await framesBeside(engine, server, { page: 'player.html?silent', floor: 'floor.html?device',
-                                                        options: phone, prepare: slowDown });
-      const phoneName = `phone, CPU / 4, median of ${Loads}`;
-      row(`${phoneName}: the title drawn`, slow.page.drawnAt, slow.floor.drawnAt, ms);
-      row(`${phoneName}: its frame starts`, slow.page.frameAt, slow.floor.frameAt, ms);
-      row(`${phoneName}: the frame that shows the title`, slow.page.shownAt, slow.floor.shownAt, ms, '<= 1.2');
+      rows(`phone, CPU / 4, median of ${Loads}`,
+           await framesBeside(engine, server, { page: 'player.html?silent', floor: 'floor.html?device', options: phone,
+                                                prepare: slowDown }), '<= 1.2');
     }
   } finally {
     await engines.closeEngines();
