@@ -320,6 +320,76 @@ async function titleFrames() {
   }
 }
 
+// The CPU time (s) of the processes of the engine `name` started by this
+// bench: the browser (or its driver) among this process's children, and
+// every process below it. Read from /proc, the same way in every engine.
+const Roots = { chromium: /chrom/, firefox: /firefox/, webkit: /WebKitWebDriv/ };
+function engineCpuSeconds(name) {
+  const processes = fs.readdirSync('/proc').filter((entry) => /^[0-9]+$/.test(entry)).map((pid) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      return { pid: Number(pid), parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]),
+               command: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) };
+    } catch {
+      return null;  // ended meanwhile
+    }
+  }).filter(Boolean);
+  const tree = new Set(processes.filter((p) => p.parent === process.pid && Roots[name].test(p.command)).map((p) => p.pid));
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const p of processes) if (!tree.has(p.pid) && tree.has(p.parent)) grown = tree.add(p.pid);
+  }
+  const ticks = processes.filter((p) => tree.has(p.pid)).reduce((sum, p) => sum + p.ticks, 0);
+  return ticks / 100;  // USER_HZ
+}
+
+async function engineIdle(engine, seconds) {
+  const before = engineCpuSeconds(engine.name);
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (100 * (engineCpuSeconds(engine.name) - before)) / seconds;
+}
+
+// The answer field idle in every engine beside the floor's: the CPU of the
+// engine's processes (all of them, the browser's own included) while the
+// game (silent, as the floor is) waits in the answer field, then while the
+// floor's clock and cursor run, one page open at a time, in turns.
+async function answerFieldIdle() {
+  const server = await engines.startServer();
+  const floorServer = await frameServer();
+  const percent = (value) => `${value.toFixed(2)} %`;
+  const rounds = 5;
+  try {
+    for (const engine of await engines.launchEngines()) {
+      const ours = [], floors = [];
+      for (let round = 0; round < rounds; ++round) {
+        const page = await engine.open(server.url('knoopspel.html?silent'));
+        const rows = (row, pattern) => page.waitFor(([r, p]) => window.knoopspelTest && window.knoopspelTest.waitingForKey &&
+                                                    new RegExp(p).test(window.knoopspelTest.rows[r]), [row, pattern], `row ${row}`);
+        await rows(14, 'Druk op een willekeurige toets');
+        await page.keys(['Space']);
+        await rows(16, 'Maak Uw keuze');
+        await page.keys(['1']);
+        await page.waitFor(() => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17, null,
+                           'the answer field');
+        ours.push(await engineIdle(engine, IdleSeconds));
+        await page.close();
+        const floor = await engine.open(floorServer.url('floor.html'));
+        await floor.waitFor(() => window.floorDrawnAt !== undefined, null, 'the floor');
+        await floor.keys(['Space']);
+        floors.push(await engineIdle(engine, IdleSeconds));
+        await floor.close();
+      }
+      row(`${engine.name}: answer field idle, all its processes, median of ${rounds} x ${IdleSeconds} s`,
+          median(ours), median(floors), percent, '<= 1.2', median(ours.map((v, i) => v / floors[i])));
+    }
+  } finally {
+    await engines.closeEngines();
+    await server.stop();
+    await floorServer.stop();
+  }
+}
+
 async function main() {
   if (!FloorPage || !TitleImage) {
     console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]');
@@ -328,6 +398,10 @@ async function main() {
   if (process.argv.includes('--frames')) {
     header();
     return titleFrames();
+  }
+  if (process.argv.includes('--idle')) {
+    header();
+    return answerFieldIdle();
   }
   const sizes = [web.PlayerPage, FloorPage].map((file) => {
     const bytes = fs.readFileSync(file);
