@@ -1,7 +1,11 @@
 // The page's timings in headless Chromium, beside its floor's (a page that
-// draws the same title with putImageData, bench/floor_page.html); run by
-// bench/measure-web.
-//   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]
+// draws the same title with putImageData, bench/floor_page.html); then in
+// Chromium, Firefox and WebKit (tests/web/engines.js) the frame that shows
+// the title and the answer field idle, each beside the floor in the same
+// engine; run by bench/measure-web.
+//   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N] [--frames | --idle]
+// --frames measures the title's frame alone, --idle the answer field in
+// every engine alone.
 // N is the idle stretch, 5 s unless told; the idle figures beside the floor
 // are the medians of nine such stretches, the navigation's of 15 loads each:
 // on a shared machine single figures move by a tenth and more.
@@ -414,8 +418,8 @@ async function main() {
   try {
     header();
     const bytes = (value) => `${value} B`;
-    row('size of the page, raw', sizes[0].raw, sizes[1].raw, bytes, '<= 120,000 B');
-    row('size of the page, gzip -9', sizes[0].gzip, sizes[1].gzip, bytes, '<= 45,000 B');
+    row('size of the page, raw', sizes[0].raw, sizes[1].raw, bytes, '<= 101,123 B');
+    row('size of the page, gzip -9', sizes[0].gzip, sizes[1].gzip, bytes, '<= 44,834 B');
 
     // Navigation to the complete title: the moment of the draw that showed
     // it, the game and the floor in turn; and to the first paint, the frame
@@ -504,6 +508,11 @@ async function main() {
     playerServer.close();
     floorServer.close();
   }
+  console.log('the frame that shows the title, each engine beside the floor in the same engine ' +
+              '(the ratio the median of the pairs of loads\')');
+  await titleFrames();
+  console.log('the answer field idle in every engine');
+  await answerFieldIdle();
 }
 
 main().catch((error) => {
