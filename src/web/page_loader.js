@@ -1,6 +1,7 @@
 // Starts the page's program. Its WebAssembly stands here compressed (raw
-// deflate, then base64: a third of the page it would take as base64 alone),
-// which the browser unpacks itself, within the page's first task; then the
+// deflate, then base64: under half the bytes of base64 alone, and a fifth
+// less once the page is sent compressed), which the browser unpacks itself
+// (Chromium within this script's own task); then the
 // runtime and the page's script, which stand in the script element
 // #knoopspel-program, run with its bytes in window.knoopspelProgram.
 // minify_page.js puts both in.
