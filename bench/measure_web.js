@@ -231,9 +231,11 @@ async function readerIdleCpu(page) {
 // moment of the title's draw (the last putImageData before the next
 // animation frame: on a phone the canvas fitted to the device's pixels in
 // the same task) and of the frame that shows it, the first animation frame
-// after the draw: its start, and its end (a message posted from it, handled
-// once the frame's style, layout and paint are done). Each on the page's
-// clock, from the navigation's start.
+// after the draw: its start, and its end, the first task after it (a
+// message posted from it or a timer set from it, whichever comes first),
+// once the frame's style, layout and paint are done, and before any timer
+// the page sets in the same frame (this animation frame callback comes
+// first). Each on the page's clock, from the navigation's start.
 const FrameWatch = `(() => {
   const title = window.benchTitle = { drawnAt: 0, frameAt: 0, shownAt: 0 };
   const put = CanvasRenderingContext2D.prototype.putImageData;
@@ -244,9 +246,11 @@ const FrameWatch = `(() => {
     title.drawnAt = performance.now();
     if (first) requestAnimationFrame(() => {
       title.frameAt = performance.now();
+      const shown = () => { title.shownAt = title.shownAt || performance.now(); };
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => { title.shownAt = performance.now(); };
+      channel.port1.onmessage = shown;
       channel.port2.postMessage(0);
+      setTimeout(shown);
     });
   };
 })();`;
