@@ -63,15 +63,14 @@ mergeInto(LibraryManager.library, {
       return new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4), width, height);
     },
 
-    // Whatever asks for the page's layout waits until the program has drawn
-    // its first screen: a layout of the page before it would take as long
-    // again as the program's own start. The canvas's fit in the tab comes
-    // before the screen is shown; the page's text (the link, the lists for
+    // Whatever asks for the page's layout waits until the program draws its
+    // first screen. The canvas's fit in the tab comes just before that draw,
+    // so that the screen is drawn once, in the canvas's final size (a
+    // phone's device pixels); the page's text (the link, the lists for
     // screen readers, the key strip's labels), whose first layout loads and
     // shapes fonts, the keyboard's focus and the web app's files come a
-    // frame later, once the screen is seen.
+    // frame after it, once the screen is seen.
     firstDrawn: function() {
-      TouchPage.fit();
       requestAnimationFrame(function() {
         setTimeout(KnoopspelPage.showText);
       });
@@ -339,6 +338,7 @@ mergeInto(LibraryManager.library, {
       var page = KnoopspelPage;
       // The frame is seen where the program keeps it, nothing copied.
       page.image = page.heapImage(page.image, pixels, page.ImageWidth, page.ImageHeight);
+      if (!page.drawn) TouchPage.fit();
       for (var i = 0; i < count; ++i) {
         var at = (rectangles >> 2) + 4 * i;
         TouchPage.put(pixels, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
