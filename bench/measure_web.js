@@ -1,7 +1,11 @@
 // The page's timings in headless Chromium, beside its floor's (a page that
-// draws the same title with putImageData, bench/floor_page.html); run by
-// bench/measure-web.
-//   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]
+// draws the same title with putImageData, bench/floor_page.html); then in
+// Chromium, Firefox and WebKit (tests/web/engines.js) the frame that shows
+// the title and the answer field idle, each beside the floor in the same
+// engine; run by bench/measure-web.
+//   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N] [--frames | --idle]
+// --frames measures the title's frame alone, --idle the answer field in
+// every engine alone.
 // N is the idle stretch, 5 s unless told; the idle figures beside the floor
 // are the medians of nine such stretches, the navigation's of 15 loads each:
 // on a shared machine single figures move by a tenth and more.
@@ -10,6 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const web = require(path.join(__dirname, '../tests/web/page.js'));
+const engines = require(path.join(__dirname, '../tests/web/engines.js'));
 
 const argumentAfter = (name, offset = 1) => {
   const at = process.argv.indexOf(name);
@@ -24,6 +29,11 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 function row(what, ours, floor, format, goal = '', ratio = floor > 0 ? ours / floor : NaN) {
   ratio = Number.isNaN(ratio) ? '-' : `${ratio.toFixed(2)}x`;
   console.log(`  ${what.padEnd(56)} ${format(ours).padEnd(14)} ${format(floor).padEnd(14)} ${ratio.padEnd(7)} ${goal}`);
+}
+
+function header() {
+  console.log(`  ${'the page beside its floor'.padEnd(56)} ${'knoopspel'.padEnd(14)} ${'floor'.padEnd(14)} ` +
+              `${'ratio'.padEnd(7)} goal`);
 }
 
 // The share of one core the page's main thread uses while `during` runs.
@@ -217,10 +227,189 @@ async function readerIdleCpu(page) {
               `${perSecond.off.toFixed(1)} µs off (${((perSecond.on - perSecond.off) / 1e4).toFixed(4)} % of a core more)`);
 }
 
+// Put first into the player's page and the floor's, in every engine: the
+// moment of the title's draw (the last putImageData before the next
+// animation frame: on a phone the canvas fitted to the device's pixels in
+// the same task) and of the frame that shows it, the first animation frame
+// after the draw: its start, and its end, the first task after it (a
+// message posted from it or a timer set from it, whichever comes first),
+// once the frame's style, layout and paint are done, and before any timer
+// the page sets in the same frame (this animation frame callback comes
+// first). Each on the page's clock, from the navigation's start.
+const FrameWatch = `(() => {
+  const title = window.benchTitle = { drawnAt: 0, frameAt: 0, shownAt: 0 };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    put.apply(this, arguments);
+    if (title.frameAt) return;
+    const first = !title.drawnAt;
+    title.drawnAt = performance.now();
+    if (first) requestAnimationFrame(() => {
+      title.frameAt = performance.now();
+      const shown = () => { title.shownAt = title.shownAt || performance.now(); };
+      const channel = new MessageChannel();
+      channel.port1.onmessage = shown;
+      channel.port2.postMessage(0);
+      setTimeout(shown);
+    });
+  };
+})();`;
+
+// A folder with the player's page (as player.html: the engines' server
+// gives the tests' page for knoopspel.html) and the floor's, served with
+// the frame watch put first into both. The page's service worker is left
+// out, so that each load is a first visit's, in WebKit's one window too.
+async function frameServer() {
+  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'knoopspel-frames-'));
+  fs.copyFileSync(web.PlayerPage, path.join(folder, 'player.html'));
+  fs.copyFileSync(FloorPage, path.join(folder, 'floor.html'));
+  const server = await engines.startServer(folder);
+  server.init = FrameWatch;
+  return server;
+}
+
+async function loadTimes(engine, url, options, prepare) {
+  const page = await engine.open(null, options);
+  try {
+    if (prepare) await prepare(page);
+    await page.goto(url);
+    return await page.waitFor(() => window.benchTitle && window.benchTitle.shownAt && window.benchTitle, null,
+                              'the title\'s frame');
+  } finally {
+    await page.close();
+  }
+}
+
+// The page and the floor loaded in turn, `loads` times each: the medians
+// of the draw, the frame's start and its end, and the median of the ratios
+// of each pair of loads (a load the machine carries meanwhile weighs on
+// both alike).
+async function framesBeside(engine, server, { page, floor, options, prepare, loads = Loads }) {
+  const pages = [], floors = [];
+  for (let i = 0; i < loads; ++i) {
+    pages.push(await loadTimes(engine, server.url(page), options, prepare));
+    floors.push(await loadTimes(engine, server.url(floor), options, prepare));
+  }
+  return Object.fromEntries(['drawnAt', 'frameAt', 'shownAt'].map((moment) => [moment, [
+    median(pages.map((f) => f[moment])), median(floors.map((f) => f[moment])),
+    median(pages.map((f, i) => f[moment] / floors[i][moment]))]]));
+}
+
+// The title's frame in every engine (KNOOPSPEL_ENGINES, all three unless
+// told), each beside the floor in the same engine: a desktop tab of 1300 x
+// 820; and in Chromium the phone (390 x 844 CSS px, touch, device pixel
+// ratio 3, the CPU slowed down four times) beside the floor that draws in
+// device pixels.
+async function titleFrames() {
+  const server = await frameServer();
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  try {
+    for (const engine of await engines.launchEngines()) {
+      const rows = (name, figures, goal) => {
+        row(`${name}: the title drawn`, ...figures.drawnAt.slice(0, 2), ms, '', figures.drawnAt[2]);
+        row(`${name}: its frame starts`, ...figures.frameAt.slice(0, 2), ms, '', figures.frameAt[2]);
+        row(`${name}: the frame that shows it`, ...figures.shownAt.slice(0, 2), ms, goal, figures.shownAt[2]);
+      };
+      rows(`${engine.name}, median of ${Loads}`,
+           await framesBeside(engine, server, { page: 'player.html', floor: 'floor.html' }), '<= 1.1');
+      if (engine.name !== 'chromium') continue;
+      const phone = { width: 390, height: 844, deviceScale: 3, touch: true };
+      const slowDown = async (opened) => {
+        const session = await opened.context.newCDPSession(opened.page);
+        await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      };
+      rows(`phone, CPU / 4, median of ${Loads}`,
+           await framesBeside(engine, server, { page: 'player.html?silent', floor: 'floor.html?device', options: phone,
+                                                prepare: slowDown }), '<= 1.2');
+    }
+  } finally {
+    await engines.closeEngines();
+    await server.stop();
+  }
+}
+
+// The CPU time (s) of the processes of the engine `name` started by this
+// bench: the browser (or its driver) among this process's children, and
+// every process below it. Read from /proc, the same way in every engine.
+const Roots = { chromium: /chrom/, firefox: /firefox/, webkit: /WebKitWebDriv/ };
+function engineCpuSeconds(name) {
+  const processes = fs.readdirSync('/proc').filter((entry) => /^[0-9]+$/.test(entry)).map((pid) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      return { pid: Number(pid), parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]),
+               command: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) };
+    } catch {
+      return null;  // ended meanwhile
+    }
+  }).filter(Boolean);
+  const tree = new Set(processes.filter((p) => p.parent === process.pid && Roots[name].test(p.command)).map((p) => p.pid));
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const p of processes) if (!tree.has(p.pid) && tree.has(p.parent)) grown = tree.add(p.pid);
+  }
+  const ticks = processes.filter((p) => tree.has(p.pid)).reduce((sum, p) => sum + p.ticks, 0);
+  return ticks / 100;  // USER_HZ
+}
+
+async function engineIdle(engine, seconds) {
+  const before = engineCpuSeconds(engine.name);
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (100 * (engineCpuSeconds(engine.name) - before)) / seconds;
+}
+
+// The answer field idle in every engine beside the floor's: the CPU of the
+// engine's processes (all of them, the browser's own included) while the
+// game (silent, as the floor is) waits in the answer field, then while the
+// floor's clock and cursor run, one page open at a time, in turns.
+async function answerFieldIdle() {
+  const server = await engines.startServer();
+  const floorServer = await frameServer();
+  const percent = (value) => `${value.toFixed(2)} %`;
+  const rounds = 5;
+  try {
+    for (const engine of await engines.launchEngines()) {
+      const ours = [], floors = [];
+      for (let round = 0; round < rounds; ++round) {
+        const page = await engine.open(server.url('knoopspel.html?silent'));
+        const rows = (row, pattern) => page.waitFor(([r, p]) => window.knoopspelTest && window.knoopspelTest.waitingForKey &&
+                                                    new RegExp(p).test(window.knoopspelTest.rows[r]), [row, pattern], `row ${row}`);
+        await rows(14, 'Druk op een willekeurige toets');
+        await page.keys(['Space']);
+        await rows(16, 'Maak Uw keuze');
+        await page.keys(['1']);
+        await page.waitFor(() => window.knoopspelTest.cursor.visible && window.knoopspelTest.cursor.row === 17, null,
+                           'the answer field');
+        ours.push(await engineIdle(engine, IdleSeconds));
+        await page.close();
+        const floor = await engine.open(floorServer.url('floor.html'));
+        await floor.waitFor(() => window.floorDrawnAt !== undefined, null, 'the floor');
+        await floor.keys(['Space']);
+        floors.push(await engineIdle(engine, IdleSeconds));
+        await floor.close();
+      }
+      row(`${engine.name}: answer field idle, all its processes, median of ${rounds} x ${IdleSeconds} s`,
+          median(ours), median(floors), percent, '<= 1.2', median(ours.map((v, i) => v / floors[i])));
+    }
+  } finally {
+    await engines.closeEngines();
+    await server.stop();
+    await floorServer.stop();
+  }
+}
+
 async function main() {
   if (!FloorPage || !TitleImage) {
     console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]');
     process.exit(2);
+  }
+  if (process.argv.includes('--frames')) {
+    header();
+    return titleFrames();
+  }
+  if (process.argv.includes('--idle')) {
+    header();
+    return answerFieldIdle();
   }
   const sizes = [web.PlayerPage, FloorPage].map((file) => {
     const bytes = fs.readFileSync(file);
@@ -231,11 +420,10 @@ async function main() {
   const floorServer = await web.startServer(FloorPage);
   const browser = await web.launch();
   try {
-    console.log(`  ${'the page beside its floor'.padEnd(56)} ${'knoopspel'.padEnd(14)} ${'floor'.padEnd(14)} ` +
-                `${'ratio'.padEnd(7)} goal`);
+    header();
     const bytes = (value) => `${value} B`;
-    row('size of the page, raw', sizes[0].raw, sizes[1].raw, bytes, '<= 120,000 B');
-    row('size of the page, gzip -9', sizes[0].gzip, sizes[1].gzip, bytes, '<= 45,000 B');
+    row('size of the page, raw', sizes[0].raw, sizes[1].raw, bytes, '<= 101,123 B');
+    row('size of the page, gzip -9', sizes[0].gzip, sizes[1].gzip, bytes, '<= 44,834 B');
 
     // Navigation to the complete title: the moment of the draw that showed
     // it, the game and the floor in turn; and to the first paint, the frame
@@ -324,6 +512,11 @@ async function main() {
     playerServer.close();
     floorServer.close();
   }
+  console.log('the frame that shows the title, each engine beside the floor in the same engine ' +
+              '(the ratio the median of the pairs of loads\')');
+  await titleFrames();
+  console.log('the answer field idle in every engine');
+  await answerFieldIdle();
 }
 
 main().catch((error) => {

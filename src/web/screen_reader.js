@@ -42,6 +42,8 @@ mergeInto(LibraryManager.library, {
     lastKey: null,         // the key handed to the game since the last look
     cursorLeft: false,     // the cursor was hidden at a present since the last look
     fieldEcho: '',         // an edit of the field told with the cursor's place
+    shown: false,          // the first screen has been seen
+    held: 0,               // the rows presented before it
 
     setUp: function() {
       var reader = KnoopspelReader;
@@ -70,8 +72,22 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // After a present: the rows in `mask` (bit row - 1) have new text.
+    // After a present: the rows in `mask` (bit row - 1) have new text. The
+    // rows presented before the first screen was seen are read once it has
+    // been (showText), when the page's text is laid out.
     rowsPresented: function(mask) {
+      var reader = KnoopspelReader;
+      if (reader.shown) reader.readRows(mask);
+      else reader.held |= mask;
+    },
+
+    showText: function() {
+      var reader = KnoopspelReader;
+      reader.shown = true;
+      reader.readRows(reader.held);
+    },
+
+    readRows: function(mask) {
       var reader = KnoopspelReader;
       if (!reader.items.length) reader.makeItems();
       var fieldRow = reader.fieldRow();

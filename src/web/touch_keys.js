@@ -31,7 +31,6 @@ mergeInto(LibraryManager.library, {
       touch.typing = document.getElementById('typing');
       if (touch.isTouch) touch.setUpTouch();
       else touch.setUpDesktop();
-      touch.offerApp();
     },
 
     setUpTouch: function() {
@@ -114,7 +113,7 @@ mergeInto(LibraryManager.library, {
     offerApp: function() {
       if (!/^https?:$/.test(window.location.protocol)) return;
       // Once the page has loaded: the first screen needs none of it.
-      window.addEventListener('load', function() {
+      var offer = function() {
         [['manifest', 'knoopspel.webmanifest'], ['apple-touch-icon', 'knoopspel-192.png']].forEach(function(link) {
           var element = document.createElement('link');
           element.rel = link[0];
@@ -122,7 +121,9 @@ mergeInto(LibraryManager.library, {
           document.head.appendChild(element);
         });
         if ('serviceWorker' in navigator) navigator.serviceWorker.register('knoopspel-worker.js').catch(function() {});
-      });
+      };
+      if (document.readyState === 'complete') offer();
+      else window.addEventListener('load', offer);
     },
 
     // A strip key: pressed at once, repeated while held by the finger (or

@@ -31,17 +31,14 @@ mergeInto(LibraryManager.library, {
     late: 0,                // seconds the tones sound late since the audio last ran again
     suspended: false,       // asked to suspend (it may still be running a moment)
 
-    // The program stands in the page as base64, which the runtime would
-    // decode in JavaScript, a tenth of the page's start; a browser that
-    // decodes base64 itself (Chrome 140, Firefox 133, Safari 18.2) does it
-    // here, and the runtime takes the bytes as given.
+    // The program's bytes, unpacked by the page's loader (page_loader.js).
     decodeProgram: function() {
-      if (typeof Uint8Array.fromBase64 !== 'function' || !isDataURI(wasmBinaryFile)) return;
-      wasmBinary = Uint8Array.fromBase64(wasmBinaryFile.slice(dataURIPrefix.length));
+      wasmBinary = window.knoopspelProgram;
     },
 
     setUp: function() {
       var page = KnoopspelPage;
+      document.documentElement.classList.add('starting');
       var query = new URLSearchParams(window.location.search);
       page.options.mono = query.has('mono');
       page.options.silent = query.has('silent');
@@ -66,14 +63,25 @@ mergeInto(LibraryManager.library, {
       return new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4), width, height);
     },
 
-    // Whatever asks for the page's layout (the canvas's fit in the tab and
-    // the keyboard's focus) waits until the program has drawn its first
-    // screen: a layout of the page before it would take as long again as
-    // the program's own start. Both come before the screen is shown.
+    // Whatever asks for the page's layout waits until the program draws its
+    // first screen. The canvas's fit in the tab comes just before that draw,
+    // so that the screen is drawn once, in the canvas's final size (a
+    // phone's device pixels); the page's text (the link, the lists for
+    // screen readers, the key strip's labels), whose first layout loads and
+    // shapes fonts, the keyboard's focus and the web app's files come a
+    // frame after it, once the screen is seen.
     firstDrawn: function() {
-      TouchPage.fit();
+      requestAnimationFrame(function() {
+        setTimeout(KnoopspelPage.showText);
+      });
+    },
+
+    showText: function() {
+      document.documentElement.classList.remove('starting');
       KnoopspelShare.place();
       TouchPage.focusKeys();
+      KnoopspelReader.showText();
+      TouchPage.offerApp();
     },
 
     // While the page is hidden the game stands still, as a program does that
@@ -330,6 +338,7 @@ mergeInto(LibraryManager.library, {
       var page = KnoopspelPage;
       // The frame is seen where the program keeps it, nothing copied.
       page.image = page.heapImage(page.image, pixels, page.ImageWidth, page.ImageHeight);
+      if (!page.drawn) TouchPage.fit();
       for (var i = 0; i < count; ++i) {
         var at = (rectangles >> 2) + 4 * i;
         TouchPage.put(pixels, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);

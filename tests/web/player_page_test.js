@@ -5,6 +5,7 @@
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const { PageFile, PlayerPage, startServer, launch, nativeTitle } = require('./page.js');
 
@@ -15,14 +16,14 @@ const TestNames = [
   'tonesHanded', 'tonesSounded', 'pixelsPut', 'presentedAt', 'canvasDiffersFromWhole',
 ];
 
-// The page's script and its WebAssembly (inside it as base64), with the
-// names the WebAssembly exports (shortened ones, where the script names
-// them).
+// The page's script and its WebAssembly (in the page's loader, deflated
+// and as base64: the one long base64 string of the page), with the names
+// the WebAssembly exports (shortened ones, where the script names them).
 function pageParts(file) {
   const html = fs.readFileSync(file, 'utf8');
-  const found = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(html);
+  const found = /"([A-Za-z0-9+/=]{1000,})"/.exec(html);
   assert.ok(found, `${file} holds its WebAssembly`);
-  const wasm = Buffer.from(found[1], 'base64');
+  const wasm = zlib.inflateRawSync(Buffer.from(found[1], 'base64'));
   const exports = WebAssembly.Module.exports(new WebAssembly.Module(wasm)).map((e) => e.name);
   return { script: html.replace(found[0], ''), wasm: wasm.toString('latin1'), exports };
 }
