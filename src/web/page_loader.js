@@ -6,6 +6,15 @@
 // #knoopspel-program, run with its bytes in window.knoopspelProgram.
 // minify_page.js puts both in.
 (function() {
+  if (!window.DecompressionStream) {
+    // Browsers from before 2023: a line to say so, not a black page.
+    var notice = document.createElement('p');
+    notice.textContent = 'KNOOP-SPEL speelt niet in deze browser: hij is te oud. Speel het in een nieuwere.';
+    notice.style.cssText = 'color:#aaa;font:16px/1.4 monospace;padding:0 16px;text-align:center';
+    document.body.innerHTML = '';
+    document.body.appendChild(notice);
+    return;
+  }
   var packed = 'KNOOPSPEL_PACKED_PROGRAM';
   var bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(packed)
                                     : Uint8Array.from(atob(packed), function(c) { return c.charCodeAt(0); });

@@ -72,3 +72,16 @@ test('the player\'s page shows the renderer\'s title and goes on to the menu at 
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test('a browser without DecompressionStream is told in a line that it cannot play the page', { timeout: 60000 },
+     async () => {
+  const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.addInitScript(() => { delete window.DecompressionStream; });
+  await page.goto(`http://127.0.0.1:${server.address().port}/?silent`);
+  await page.waitForFunction(() => /te oud/.test(document.body.textContent), null, { polling: 20, timeout: 15000 });
+  assert.equal(await page.evaluate(() => document.getElementById('screen')), null, 'no black screen left');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
