@@ -337,6 +337,13 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   await waitForRow(page, 16, /Maak Uw keuze/);
   await waitFor(page, () => window.recorded && window.recorded.ready, null, 'the recorder listening');
   await press(page, 'x');
+  // The page's main thread busy while the beep sounds: what the audio was
+  // given plays whole all the same.
+  await waitFor(page, () => window.knoopspelTest.tonesSounded >= 1, null, 'the beep scheduled', { during: true });
+  await page.evaluate(() => {
+    const end = performance.now() + 300;
+    while (performance.now() < end);
+  });
   await waitFor(page, () => window.recordedSounds() >= 1, null, 'the beep recorded', { during: true });
   // The beep: 100 Hz for 2 ticks at the synthesiser's level.
   const beep = await recordedSound(page);
