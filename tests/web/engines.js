@@ -117,22 +117,42 @@ async function until(condition, what, timeout = 15000, every = 20) {
 // A page function with its argument as the source of one expression.
 const call = (fn, arg) => `(${fn})(${JSON.stringify(arg === undefined ? null : arg)})`;
 
+// A script the driver had no answer for: WebKitWebDriver got an empty
+// reply from the page's web process (on a busy machine, now and then), so
+// the script may or may not have run.
+const gotNoAnswer = (error) => /Could not parse script result/.test(error.message);
+
 // What each engine does of the page's own calls: a page with evaluate,
-// keys, touches, screenshot, goto and close.
+// read, keys, touches, screenshot, goto and close.
 class Page {
   constructor(engine) {
     this.engine = engine;
   }
 
-  async problems() {
-    return (await this.evaluate(() => window.pageProblems || [])) || [];
+  // Evaluates `fn(arg)`, a script that only reads the page: one that got no
+  // answer is asked again (it changed nothing), `tries` times at most, and
+  // says so each time. A page that is gone fails the next try.
+  async read(fn, arg, tries = 3) {
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        return await this.evaluate(fn, arg);
+      } catch (error) {
+        if (!gotNoAnswer(error) || attempt >= tries) throw error;
+        console.warn(`${this.engine.name}: a read of the page got no answer (${error.message}); asking again`);
+      }
+    }
   }
 
-  // Waits until `fn(arg)` in the page is truthy; returns its value.
+  async problems() {
+    return (await this.read(() => window.pageProblems || [])) || [];
+  }
+
+  // Waits until `fn(arg)` in the page (a script that only reads it) is
+  // truthy; returns its value.
   async waitFor(fn, arg, what = 'the condition', timeout = 15000) {
     return until(async () => {
       try {
-        return await this.evaluate(fn, arg);
+        return await this.read(fn, arg);
       } catch (error) {
         if (/context|navigat|destroyed|detached|reload|stale/i.test(error.message)) return null;  // a page still loading
         throw error;
@@ -265,14 +285,19 @@ class WebKitPage extends Page {
   async goto(url) {
     await this.engine.command('POST', '/url', { url });
   }
+  // The value comes back as JSON the page made itself, a plain string to
+  // the driver.
   evaluate(fn, arg) {
     return this.engine.command('POST', '/execute/async', {
       script: `const done = arguments[0];
-               Promise.resolve().then(() => ${call(fn, arg)}).then((v) => done({ v }), (e) => done({ e: String(e) }));`,
+               Promise.resolve().then(() => ${call(fn, arg)})
+                 .then((v) => JSON.stringify({ v }), (e) => JSON.stringify({ e: String(e) }))
+                 .then(done, (e) => done(JSON.stringify({ e: String(e) })));`,
       args: [],
-    }).then((result) => {
-      if (result && 'e' in result) throw new Error(result.e);
-      return result ? result.v : undefined;
+    }).then((answer) => {
+      const result = JSON.parse(answer);
+      if ('e' in result) throw new Error(result.e);
+      return result.v;
     });
   }
   async keys(names) {

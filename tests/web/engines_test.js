@@ -416,7 +416,7 @@ async function answerField(page, pair) {
     return t.waitingForKey && t.cursor.visible && t.cursor.row === 17 &&
            Number(t.rows[20].slice(15, 21).trim()) === n && !/GOED|FOUT/.test(t.rows[19]);
   }, pair, `the answer field of pair ${pair}`, 20000);
-  return page.evaluate(() => window.knoopspelTest.rows);
+  return page.read(() => window.knoopspelTest.rows);
 }
 
 for (const name of Engines) {
@@ -444,7 +444,7 @@ for (const name of Engines) {
         if (!window.knoopspelTest.ended && time() !== seen[seen.length - 1][1]) seen.push([performance.now(), time()]);
       }, 100);
     });
-    rows = await page.evaluate(() => window.knoopspelTest.rows);
+    rows = await page.read(() => window.knoopspelTest.rows);
     const answer = commonPart(rows, words).toLowerCase();
     await page.keys([answer[0] === 'q' ? 'x' : 'q', ...answer.slice(1), 'Enter']);
     await page.waitFor(() => /FOUT/.test(window.knoopspelTest.rows[19]), null, 'FOUT');
@@ -456,7 +456,7 @@ for (const name of Engines) {
     }
     await page.waitFor(() => window.knoopspelTest.waitingForKey && /Druk op ESCAPE/.test(window.knoopspelTest.rows[24]),
                        null, 'the end of the game', 30000);
-    const seen = await page.evaluate(() => window.clockSeen);
+    const seen = await page.read(() => window.clockSeen);
     const steps = seen.slice(1).map(([, t], i) => t - seen[i][1]);
     assert.deepEqual(steps.filter((step) => step < 1), [], 'the clock never goes back');
     const [[from, first], [to, last]] = [seen[1], seen[seen.length - 1]];

@@ -225,45 +225,60 @@ test('the first key allows the audio; the menu beeps at 100 Hz for 2 ticks', asy
   await page.close();
 });
 
-// Listens in on what the page sends to the loudspeaker: every node that
-// connects to the audio destination also feeds a recorder, which keeps every
-// block from the first that is not silent.
+// Listens in on what the page sends to the loudspeaker: each audio context
+// the page makes gets a recorder on its audio thread (an AudioWorklet), and
+// every node that connects to the destination feeds it too. The recorder
+// hands over every render quantum in order, so that a busy main thread loses
+// none of them; window.recorded keeps them from the first that is not silent.
+// window.recorded.ready once the recorder listens.
 function recordAudio() {
   const connect = AudioNode.prototype.connect;
+  const Context = window.AudioContext;
+  const processor = `registerProcessor('recorder', class extends AudioWorkletProcessor {
+    process(inputs) {
+      const channel = inputs[0][0];
+      this.port.postMessage(channel ? channel.slice() : new Float32Array(128));
+      return true;
+    }
+  });`;
+  window.AudioContext = class extends Context {
+    constructor(...options) {
+      super(...options);
+      const recorded = window.recorded = { rate: this.sampleRate, blocks: [], ready: false };
+      this.tap = this.createGain();
+      const module = URL.createObjectURL(new Blob([processor], { type: 'text/javascript' }));
+      this.audioWorklet.addModule(module).then(() => {
+        const recorder = new AudioWorkletNode(this, 'recorder');
+        recorder.port.onmessage = ({ data }) => {
+          if (recorded.blocks.length > 0 || data.some((x) => Math.abs(x) > 1e-4)) recorded.blocks.push(Array.from(data));
+        };
+        connect.call(this.tap, recorder);
+        connect.call(recorder, this.destination);
+        recorded.ready = true;
+      });
+    }
+  };
   AudioNode.prototype.connect = function (target, ...rest) {
     const result = connect.call(this, target, ...rest);
-    if (target instanceof AudioDestinationNode) {
-      const context = this.context;
-      if (!context.recorder) {
-        context.recorder = context.createScriptProcessor(1024, 1, 1);
-        window.recorded = { rate: context.sampleRate, blocks: [] };
-        context.recorder.onaudioprocess = (event) => {
-          const samples = event.inputBuffer.getChannelData(0);
-          if (window.recorded.blocks.length > 0 || samples.some((x) => Math.abs(x) > 1e-4))
-            window.recorded.blocks.push(Array.from(samples));
-        };
-        // The sounds recorded whole: each followed by 5 ms of silence.
-        window.recordedSounds = () => {
-          const pause = Math.round(0.005 * window.recorded.rate);
-          let sounds = 0, inSound = false, quiet = 0;
-          for (const block of window.recorded.blocks) {
-            for (const x of block) {
-              if (Math.abs(x) > 0.01) {
-                inSound = true;
-                quiet = 0;
-              } else if (inSound && ++quiet >= pause) {
-                inSound = false;
-                ++sounds;
-              }
-            }
-          }
-          return sounds;
-        };
-        connect.call(context.recorder, context.destination);
-      }
-      connect.call(this, context.recorder);
-    }
+    if (target instanceof AudioDestinationNode && this.context.tap) connect.call(this, this.context.tap);
     return result;
+  };
+  // The sounds recorded whole: each followed by 5 ms of silence.
+  window.recordedSounds = () => {
+    const pause = Math.round(0.005 * window.recorded.rate);
+    let sounds = 0, inSound = false, quiet = 0;
+    for (const block of window.recorded.blocks) {
+      for (const x of block) {
+        if (Math.abs(x) > 0.01) {
+          inSound = true;
+          quiet = 0;
+        } else if (inSound && ++quiet >= pause) {
+          inSound = false;
+          ++sounds;
+        }
+      }
+    }
+    return sounds;
   };
 }
 
@@ -320,7 +335,15 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   })();
   await press(page, 'Space');
   await waitForRow(page, 16, /Maak Uw keuze/);
+  await waitFor(page, () => window.recorded && window.recorded.ready, null, 'the recorder listening');
   await press(page, 'x');
+  // The page's main thread busy while the beep sounds: what the audio was
+  // given plays whole all the same.
+  await waitFor(page, () => window.knoopspelTest.tonesSounded >= 1, null, 'the beep scheduled', { during: true });
+  await page.evaluate(() => {
+    const end = performance.now() + 300;
+    while (performance.now() < end);
+  });
   await waitFor(page, () => window.recordedSounds() >= 1, null, 'the beep recorded', { during: true });
   // The beep: 100 Hz for 2 ticks at the synthesiser's level.
   const beep = await recordedSound(page);

@@ -394,6 +394,12 @@ test('Ctrl+V is the game\'s Ins, for readers that keep Ins: a letter typed after
   const page = await openTitle(browser, server, '?silent');
   await toFirstAnswerField(page);
   const field = async () => (await screen(page)).rows[16].replace(/[\u2500-\u259f]/g, ' ').trim();
+  // A field of three cells at least (its dots), so that a letter inserted
+  // before two typed ones keeps both in it; F1 goes on to the next pair.
+  for (let pair = 1; (await field()).length < 3; ++pair) {
+    await press(page, 'F1');
+    await waitForField(page, pair + 1);
+  }
   await press(page, 'a', 'b', 'Home', 'Control+KeyV', 'c');
   await waitFor(page, () => /C/.test(window.knoopspelTest.rows[16]), null, 'C in the field');
   assert.match(await field(), /^CAB/);
