@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
   // As the game does on X11: the window's own surface, no OpenGL. SDL 2 has
   // no such surface on Wayland: there SDL's own texture behind it.
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Window* window = SDL_CreateWindow("KNOOPSPEL floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        Width * WindowScale, Height * WindowScale,
-                                        highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+  SDL_Window* window =
+      SDL_CreateWindow("KNOOPSPEL floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * WindowScale,
+                       Height * WindowScale, highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   SDL_Surface* screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (screen != nullptr) Scale = screen->w / Width;
   SDL_Surface* title =

@@ -656,6 +656,7 @@ void WaylandIdleAnswerField(const Command& game, const Command& floor, const Com
   programs.push_back(AnswerFieldInWeston(weston, floor, false));
   if (scale > 1) programs.push_back(AnswerFieldInWeston(weston, crispFloor, false));
   std::vector<const Program*> measured;
+  measured.reserve(programs.size());
   for (const auto& program : programs) measured.push_back(program.get());
   const std::vector<Idle> idle = IdleFigures(measured);
   const std::string what = "on Wayland at scale " + std::to_string(scale) + ": idle CPU in the answer field, 5 s";
