@@ -8,8 +8,10 @@
 // through the console font. Beside the floor, in the same run: a bare SDL2
 // window with one blit of the same title and one rectangle per change
 // (bench/floor_window.cpp), for the first frame and the idle answer field.
-// Given the window tests' weston module, the first frame on native Wayland
-// too, in weston's headless compositor, beside the same floor there.
+// Given the window tests' weston module, the first frame and the idle
+// answer field on native Wayland too, in weston's headless compositor,
+// beside the same floor there; at an output scale of 2 also beside the
+// floor asking for a high-DPI drawable (floor_window --high-dpi).
 //   measure_window BINARY FLOOR_WINDOW TITLE.RGBA [WESTON_CONTROL.so]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
