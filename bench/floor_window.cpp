@@ -4,7 +4,10 @@
 // the text mode's rhythm and the clock's cells change once a second, each
 // change one rectangle, waking only for them; every key draws one rectangle.
 // It uses nothing of the C++ library.
-//   floor_window TITLE.RGBA    (written by floor_data); closing the window ends it
+// With --high-dpi the window asks for SDL's high-DPI drawable and draws in
+// its device pixels: crisp at a Wayland output's scale, as the game draws,
+// where without it the compositor scales the window up.
+//   floor_window [--high-dpi] TITLE.RGBA    (written by floor_data); closing the window ends it
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,10 +22,13 @@ namespace {
 
 using namespace knoopspel;
 
-constexpr int Width = ImageWidth, Height = ImageHeight, Scale = 2;
+constexpr int Width = ImageWidth, Height = ImageHeight, WindowScale = 2;
 constexpr int FieldRow = 17, FieldColumn = 27, ClockRow = 21, ClockColumn = 71, ClockCells = 5;
 constexpr int CursorLines = CursorLastLine - CursorFirstLine + 1;
 std::uint8_t Image[ImagePixels * 4];
+// Drawable pixels per image pixel: the window's scale times the output's
+// where the drawable is high-DPI.
+int Scale = WindowScale;
 
 bool ReadImage(const char* path) {
   const int file = open(path, O_RDONLY | O_CLOEXEC);
@@ -49,8 +55,9 @@ void Fill(SDL_Window* window, SDL_Surface* screen, SDL_Rect rect, Uint8 grey) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !ReadImage(argv[1])) {
-    std::fprintf(stderr, "usage: floor_window TITLE.RGBA (as floor_data writes it)\n");
+  const bool highDpi = argc == 3 && SDL_strcmp(argv[1], "--high-dpi") == 0;
+  if (argc != 2 + (highDpi ? 1 : 0) || !ReadImage(argv[argc - 1])) {
+    std::fprintf(stderr, "usage: floor_window [--high-dpi] TITLE.RGBA (as floor_data writes it)\n");
     return 2;
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -60,9 +67,11 @@ int main(int argc, char** argv) {
   // As the game does on X11: the window's own surface, no OpenGL. SDL 2 has
   // no such surface on Wayland: there SDL's own texture behind it.
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Window* window = SDL_CreateWindow("KNOOPSPEL floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        Width * Scale, Height * Scale, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("KNOOPSPEL floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * WindowScale,
+                       Height * WindowScale, highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   SDL_Surface* screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+  if (screen != nullptr) Scale = screen->w / Width;
   SDL_Surface* title =
       SDL_CreateRGBSurfaceWithFormatFrom(Image, Width, Height, 32, Width * 4, SDL_PIXELFORMAT_ABGR8888);
   if (screen == nullptr || title == nullptr) {

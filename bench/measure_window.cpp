@@ -8,8 +8,10 @@
 // through the console font. Beside the floor, in the same run: a bare SDL2
 // window with one blit of the same title and one rectangle per change
 // (bench/floor_window.cpp), for the first frame and the idle answer field.
-// Given the window tests' weston module, the first frame on native Wayland
-// too, in weston's headless compositor, beside the same floor there.
+// Given the window tests' weston module, the first frame and the idle
+// answer field on native Wayland too, in weston's headless compositor,
+// beside the same floor there; at an output scale of 2 also beside the
+// floor asking for a high-DPI drawable (floor_window --high-dpi).
 //   measure_window BINARY FLOOR_WINDOW TITLE.RGBA [WESTON_CONTROL.so]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -624,38 +626,52 @@ double WaylandFirstFrame(Weston& weston, const Command& command) {
   return (at - started) * 1000;
 }
 
-// The game's answer field and the floor's, idle side by side in weston at
-// `scale`: the renderer's whole frame per change against SDL's own texture
-// behind the floor's window surface, which does the same.
-void WaylandIdleAnswerField(const Command& game, const Command& floor, const std::string& module, int scale) {
-  Weston weston(module, scale);
-  WaylandFirstFrame(weston, game);  // started and ended: the libraries are in the page cache
+// Starts `command` in weston, waits for its window's first frame and opens
+// its answer field (the game's through the menu).
+std::unique_ptr<Program> AnswerFieldInWeston(Weston& weston, const Command& command, bool game) {
   weston.Watch();
   weston.FirstFrameAt();
-  Program program(game, weston.Where());
-  if (!WaitFor([&] { return weston.FirstFrameAt() >= 0; })) GiveUp("the game showed no window in weston");
+  auto program = std::make_unique<Program>(command, weston.Where());
+  if (!WaitFor([&] { return weston.FirstFrameAt() >= 0; })) GiveUp("no window of " + command.binary + " in weston");
   // No read-back here: the title, the menu and the field each have their
   // time before the next key.
-  std::this_thread::sleep_for(500ms);
-  weston.Press(57);  // space: the menu
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(game ? 500ms : 300ms);
+  weston.Press(57);  // space: the game's menu, the floor's answer field
+  std::this_thread::sleep_for(game ? 500ms : 300ms);
+  if (!game) return program;
   weston.Press(2);  // 1: a game, its answer field
   std::this_thread::sleep_for(1s);
-  weston.Watch();
-  weston.FirstFrameAt();
-  Program floorField(floor, weston.Where());
-  if (!WaitFor([&] { return weston.FirstFrameAt() >= 0; })) GiveUp("the floor showed no window in weston");
-  std::this_thread::sleep_for(300ms);
-  weston.Press(57);  // the floor's answer field
-  std::this_thread::sleep_for(300ms);
-  const std::vector<Idle> idle = IdleFigures({&program, &floorField});
-  BesideHeading("floor");
-  Beside("on Wayland at scale " + std::to_string(scale) + ": idle CPU in the answer field, 5 s", "%.3f %%",
-         idle[0].cpuPercent, idle[1].cpuPercent, "<= 1.3");
-  Beside("  wake-ups a second", "%.1f", idle[0].wakeUpsPerSecond, idle[1].wakeUpsPerSecond);
+  return program;
 }
 
-void MeasureWayland(const Command& game, const Command& floor, const std::string& module) {
+// The game's answer field and the floors', idle side by side in weston at
+// `scale`. The floor draws through SDL's own texture behind its window
+// surface; at a scale above 1 it is beside the same floor asking for a
+// high-DPI drawable, crisp at the output's scale in device pixels as the
+// game is, where the plain floor leaves the scaling to the compositor.
+void WaylandIdleAnswerField(const Command& game, const Command& floor, const Command& crispFloor,
+                            const std::string& module, int scale) {
+  Weston weston(module, scale);
+  WaylandFirstFrame(weston, game);  // started and ended: the libraries are in the page cache
+  std::vector<std::unique_ptr<Program>> programs;
+  programs.push_back(AnswerFieldInWeston(weston, game, true));
+  programs.push_back(AnswerFieldInWeston(weston, floor, false));
+  if (scale > 1) programs.push_back(AnswerFieldInWeston(weston, crispFloor, false));
+  std::vector<const Program*> measured;
+  measured.reserve(programs.size());
+  for (const auto& program : programs) measured.push_back(program.get());
+  const std::vector<Idle> idle = IdleFigures(measured);
+  const std::string what = "on Wayland at scale " + std::to_string(scale) + ": idle CPU in the answer field, 5 s";
+  BesideHeading(scale > 1 ? "floor, scaled up by weston" : "floor");
+  Beside(what, "%.3f %%", idle[0].cpuPercent, idle[1].cpuPercent, scale > 1 ? "" : "<= 1.3");
+  Beside("  wake-ups a second", "%.1f", idle[0].wakeUpsPerSecond, idle[1].wakeUpsPerSecond);
+  if (scale == 1) return;
+  BesideHeading("floor, high-DPI");
+  Beside(what, "%.3f %%", idle[0].cpuPercent, idle[2].cpuPercent, "<= 1.3");
+  Beside("  wake-ups a second", "%.1f", idle[0].wakeUpsPerSecond, idle[2].wakeUpsPerSecond);
+}
+
+void MeasureWayland(const Command& game, const Command& floor, const Command& crispFloor, const std::string& module) {
   Weston weston(module, 1);
   std::vector<double> firstFrames, floorFirstFrames;
   for (int run = 0; run < StartRuns; ++run) {
@@ -667,7 +683,7 @@ void MeasureWayland(const Command& game, const Command& floor, const std::string
          SpreadOf(floorFirstFrames).median, "<= 1.05");
   Beside("on Wayland: first frame, fastest of " + std::to_string(StartRuns), "%.1f ms", SpreadOf(firstFrames).min,
          SpreadOf(floorFirstFrames).min);
-  for (const int scale : {1, 2}) WaylandIdleAnswerField(game, floor, module, scale);
+  for (const int scale : {1, 2}) WaylandIdleAnswerField(game, floor, crispFloor, module, scale);
 }
 
 }  // namespace
@@ -682,7 +698,8 @@ int main(int argc, char** argv) {
   try {
     const Command game{argv[1], {"--window", "--silent"}, WindowTitle}, floor{argv[2], {argv[3]}, "KNOOPSPEL floor"};
     Measure(game, floor);
-    if (argc == 5) MeasureWayland(game, floor, argv[4]);
+    const Command crispFloor{argv[2], {"--high-dpi", argv[3]}, "KNOOPSPEL floor"};
+    if (argc == 5) MeasureWayland(game, floor, crispFloor, argv[4]);
   } catch (const GaveUp& problem) {
     std::fprintf(stderr, "measure-window: %s\n", problem.what());
     return 1;

@@ -44,6 +44,8 @@ Loaded Load() {
   KNOOPSPEL_SDL_VIDEO_FUNCTIONS(KNOOPSPEL_SDL_LOOK_UP)
   KNOOPSPEL_SDL_LOOK_UP(GetWindowWMInfo)
 #undef KNOOPSPEL_SDL_LOOK_UP
+  f.GetWindowSizeInPixels =
+      reinterpret_cast<decltype(f.GetWindowSizeInPixels)>(dlsym(library, "SDL_GetWindowSizeInPixels"));
   return loaded;
 }
 
@@ -125,6 +127,12 @@ bool WaylandConnectionLost(const SdlVideo& sdl, SDL_Window* window) {
   using GetError = int (*)(wl_display*);
   const auto getError = reinterpret_cast<GetError>(LoadedFunction("libwayland-client.so.0", "wl_display_get_error"));
   return getError != nullptr && getError(info.info.wl.display) != 0;
+}
+
+WaylandWindow WaylandWindowOf(const SdlVideo& sdl, SDL_Window* window) {
+  const SDL_SysWMinfo info = WindowSystemOf(sdl, window);
+  if (info.subsystem != SDL_SYSWM_WAYLAND) return {};
+  return WaylandWindow{info.info.wl.display, info.info.wl.surface};
 }
 
 int ScaleOfGdkScale(const char* value) {

@@ -10,6 +10,8 @@
 #include "window/window_unavailable.h"
 
 struct SDL_SysWMinfo;
+struct wl_display;
+struct wl_surface;
 
 namespace knoopspel {
 
@@ -58,6 +60,8 @@ struct SdlVideo {
 #undef KNOOPSPEL_SDL_MEMBER
   // Declared in SDL_syswm.h, which brings Xlib's macros along.
   SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
+  // SDL 2.26 and later; null before.
+  void (*GetWindowSizeInPixels)(SDL_Window*, int*, int*) = nullptr;
 };
 
 // Loads the library once and finds every function; throws WindowUnavailable
@@ -74,6 +78,14 @@ void OnDisplayGone(const SdlVideo& sdl, void (*gone)());
 // On Wayland: whether the connection to the compositor has failed (SDL
 // then reports only a quit event).
 bool WaylandConnectionLost(const SdlVideo& sdl, SDL_Window* window);
+
+// On Wayland: the compositor's connection and the window's surface, as SDL
+// has them; null elsewhere.
+struct WaylandWindow {
+  wl_display* display = nullptr;
+  wl_surface* surface = nullptr;
+};
+WaylandWindow WaylandWindowOf(const SdlVideo& sdl, SDL_Window* window);
 
 // The desktop's scale on an X server, a whole factor from 1: GDK_SCALE
 // where it is set, otherwise Xft.dpi in the server's resources over 96.

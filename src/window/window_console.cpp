@@ -16,6 +16,7 @@
 #include "console/system_clock.h"
 #include "render/program_icon.h"
 #include "window/sdl_video.h"
+#include "window/wayland_shm.h"
 #include "window/window_keys.h"
 
 namespace knoopspel {
@@ -118,12 +119,14 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   }
   const int imageHeight = crtAspect_ ? ImageWidth * 3 / 4 : ImageHeight;
   // The window's own surface where the display has 32-bit pixels of 8-bit
-  // colours (the cheapest path); SDL's renderer everywhere else, and on
-  // Wayland, where SDL 2 has no such surface. A window for the renderer is
-  // an OpenGL one from the start: SDL would otherwise make it again, a
-  // second window, once the renderer comes.
+  // colours (the cheapest path), or on Wayland shared memory of the
+  // program's own (SDL 2 has no such surface there); SDL's renderer
+  // everywhere else. A window for the renderer is an OpenGL one from the
+  // start: SDL would otherwise make it again, a second window, once the
+  // renderer comes.
   SDL_DisplayMode mode{};
-  const bool ownSurface = !wayland_ && sdl.GetDesktopDisplayMode(0, &mode) == 0 && Packed8888(mode.format);
+  const bool ownSurface = wayland_ ? sdl.GetWindowSizeInPixels != nullptr
+                                   : sdl.GetDesktopDisplayMode(0, &mode) == 0 && Packed8888(mode.format);
   // Hidden until its size is known: on X11 the desktop's scale is read from
   // the server the window is on.
   const std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
@@ -151,14 +154,21 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
     sdl.FreeSurface(iconSurface);
   }
   sdl.ShowWindow(window_);
-  if (ownSurface && Packed8888(sdl.GetWindowPixelFormat(window_))) surface_ = sdl.GetWindowSurface(window_);
-  if (surface_ == nullptr) OpenRenderer();
+  if (ownSurface && wayland_) {
+    const WaylandWindow handles = WaylandWindowOf(sdl, window_);
+    shm_ = WaylandShm::Open(handles.display, handles.surface);
+  } else if (ownSurface && Packed8888(sdl.GetWindowPixelFormat(window_))) {
+    surface_ = sdl.GetWindowSurface(window_);
+  }
+  if (surface_ == nullptr && !shm_) OpenRenderer();
   // The image is black, as a blank screen shows; the window is drawn only
   // once the screen shows more.
   damage_.Assume(CellScreen{}, BlinkPhase{});
   // Only now: the audio starts in the background while the window is used.
   OpenSpeaker(openSpeaker);
 }
+
+WindowConsole::~WindowConsole() = default;
 
 void WindowConsole::OpenRenderer() {
   const SdlVideo& sdl = *sdl_;
@@ -177,6 +187,16 @@ void WindowConsole::OpenRenderer() {
 }
 
 bool WindowConsole::TakeTarget() {
+  if (shm_) {
+    int width = 0, height = 0;
+    sdl_->GetWindowSizeInPixels(window_, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    if (width != target_.width || height != target_.height) {
+      frame_.assign(static_cast<std::size_t>(width) * height, 0xFF000000);
+      target_ = {reinterpret_cast<std::uint8_t*>(frame_.data()), width * 4, width, height};
+    }
+    return true;
+  }
   if (renderer_ == nullptr) {
     surface_ = sdl_->GetWindowSurface(window_);
     if (surface_ == nullptr) return false;
@@ -196,6 +216,10 @@ bool WindowConsole::TakeTarget() {
 }
 
 void WindowConsole::Show(const SDL_Rect* rects, int count) {
+  if (shm_) {
+    shm_->Show(frame_.data(), target_.width, target_.height, rects, count);
+    return;
+  }
   if (renderer_ == nullptr) {
     sdl_->UpdateWindowSurfaceRects(window_, rects, count);
     return;
@@ -256,7 +280,7 @@ void WindowConsole::Refresh() {
 }
 
 std::uint32_t WindowConsole::Native(std::uint32_t argb) {
-  if (renderer_ != nullptr) return argb;  // the texture's pixels are the image's own
+  if (surface_ == nullptr) return argb;  // the texture's or shared memory's pixels are the image's own
   for (const auto& [known, native] : nativeColours_)
     if (known == argb) return native;
   const std::uint32_t native = sdl_->MapRGB(surface_->format, static_cast<std::uint8_t>(argb >> 16),

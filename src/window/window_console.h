@@ -8,12 +8,14 @@
 // cells that changed go to the display: a blinking cursor costs one cell's
 // rectangle per blink instead of a whole frame through a renderer, which
 // on a display without a GPU (a software OpenGL) costs a tenth of a core.
-// Where SDL has no such surface of 32-bit pixels (Wayland, X servers of 16
-// or 30 bits), the image goes through a streaming texture of SDL's
-// renderer instead, at the drawable's own size in pixels: crisp at a
-// Wayland output's scale.
+// On Wayland the window's pixels go to the compositor in shared memory of
+// their own (window/wayland_shm.h), at the drawable's own size in pixels:
+// crisp at the output's scale. Where SDL has no surface of 32-bit pixels
+// (X servers of 16 or 30 bits), or that fails, the image goes through a
+// streaming texture of SDL's renderer instead.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,6 +39,7 @@ union SDL_Event;
 namespace knoopspel {
 
 struct SdlVideo;
+class WaylandShm;
 
 struct WindowOptions {
   bool forceMonochrome = false;
@@ -78,6 +81,7 @@ class WindowConsole : public RealTimeConsole {
  public:
   // Opens the window (throws WindowUnavailable), then the speaker.
   WindowConsole(const WindowOptions& options, const SpeakerOpener& openSpeaker);
+  ~WindowConsole() override;
   WindowConsole(const WindowConsole&) = delete;
   WindowConsole& operator=(const WindowConsole&) = delete;
 
@@ -134,9 +138,10 @@ class WindowConsole : public RealTimeConsole {
   std::optional<Undo> videoClosed_;
   SDL_Window* window_ = nullptr;
   std::optional<Undo> windowDestroyed_;
-  // The window's own surface, or else a renderer with a streaming texture
-  // of `frame_`'s pixels.
+  // The window's own surface, or shared memory of `frame_`'s pixels on
+  // Wayland, or else a renderer with a streaming texture of them.
   SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<WaylandShm> shm_;
   SDL_Renderer* renderer_ = nullptr;
   std::optional<Undo> rendererDestroyed_;
   SDL_Texture* texture_ = nullptr;
