@@ -302,14 +302,26 @@ async function recordedSound(page) {
       ++quietRun;
     }
   }
-  let gap = 0, quiet = 0, crossings = 0, peak = 0;
+  // A crossing is a loud sample of the other sign than the loud one before
+  // it: a sample near zero on the way, as the wave's phase may put one
+  // there, neither counts nor hides one. The frequency is taken from the
+  // first crossing to the last, whole half waves, wherever the sound began
+  // in its wave.
+  let gap = 0, quiet = 0, crossings = 0, peak = 0, sign = Math.sign(samples[first]);
+  let firstCrossing = -1, lastCrossing = -1;
   for (let i = first; i <= last; ++i) {
     const x = samples[i];
     quiet = loud(x) ? 0 : quiet + 1;
     gap = Math.max(gap, quiet);
     peak = Math.max(peak, Math.abs(x));
-    if (i > first && Math.sign(x) !== Math.sign(samples[i - 1]) && loud(x)) ++crossings;
+    if (loud(x) && Math.sign(x) !== sign) {
+      ++crossings;
+      sign = Math.sign(x);
+      if (firstCrossing < 0) firstCrossing = i;
+      lastCrossing = i;
+    }
   }
+  const halfWavesPerSecond = crossings > 1 ? (crossings - 1) / ((lastCrossing - firstCrossing) / rate) : 0;
   // The longest run below half the peak, away from the fades at its ends.
   let dip = 0;
   for (let i = first + Math.round(0.002 * rate), low = 0; i <= last - Math.round(0.002 * rate); ++i) {
@@ -321,7 +333,7 @@ async function recordedSound(page) {
   const edge = Math.round(0.0005 * rate);
   const loudest = (from, to) => Math.max(...samples.slice(from, to).map(Math.abs));
   const edges = [loudest(first, first + edge), loudest(last + 1 - edge, last + 1)];
-  return { seconds, gap: gap / rate, dip: dip / rate, peak, frequency: crossings / 2 / seconds, edges };
+  return { seconds, gap: gap / rate, dip: dip / rate, peak, frequency: halfWavesPerSecond / 2, edges };
 }
 
 test('the loudspeaker gets the beep and the tune of a right answer as square waves', { timeout: 60000 }, async () => {
@@ -348,7 +360,9 @@ test('the loudspeaker gets the beep and the tune of a right answer as square wav
   // The beep: 100 Hz for 2 ticks at the synthesiser's level.
   const beep = await recordedSound(page);
   assert.equal(Math.abs(beep.seconds - 2 / 18.2065) < 0.01, true, `the beep lasts ${beep.seconds} s`);
-  assert.equal(Math.abs(beep.frequency - 100) < 10, true, `the beep is at ${beep.frequency} Hz`);
+  assert.equal(Math.abs(beep.frequency - 100) < 3, true, `the beep is at ${beep.frequency} Hz`);
+  // A square wave passes half its peak within a sample or two.
+  assert.equal(beep.dip < 0.0002, true, `${beep.dip} s below half the peak inside the beep`);
   // The synthesiser's peak is 7500 / 32768 (0.229); the browser's square
   // wave is band-limited, and its samples reach 0.21 to that.
   assert.equal(beep.peak > 0.2 && beep.peak < 0.235, true, `the beep peaks at ${beep.peak}`);
