@@ -3,9 +3,9 @@
 // Chromium, Firefox and WebKit (tests/web/engines.js) the frame that shows
 // the title and the answer field idle, each beside the floor in the same
 // engine; run by bench/measure-web.
-//   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N] [--frames | --idle]
-// --frames measures the title's frame alone, --idle the answer field in
-// every engine alone.
+//   node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N] [--frames | --phases | --idle]
+// --frames measures the title's frame alone, --phases where the time to it
+// goes in each engine, --idle the answer field in every engine alone.
 // N is the idle stretch, 5 s unless told; the idle figures beside the floor
 // are the medians of nine such stretches, the navigation's of 15 loads each:
 // on a shared machine single figures move by a tenth and more.
@@ -295,6 +295,82 @@ async function framesBeside(engine, server, { page, floor, options, prepare, loa
     median(pages.map((f, i) => f[moment] / floors[i][moment]))]]));
 }
 
+// Where the time to the title's frame goes, in every engine: besides the
+// frame watch, the moments at which the page's parser reached its head,
+// the loader began to unpack the program, the program stood unpacked, the
+// WebAssembly was compiled (from the start of the compile, which comes once
+// the runtime's script has been compiled and has set the page up) and
+// instantiated, and the program handed its first screen to the page; for
+// the floor the moment it began to decode its picture's data. Each on the
+// page's clock, from the navigation's start; a step the page does not take
+// is left out.
+const PhaseWatch = `(() => {
+  const phases = window.benchPhases = { head: performance.now() };
+  const mark = (name) => { if (phases[name] === undefined) phases[name] = performance.now(); };
+  const Unpack = window.DecompressionStream;
+  if (Unpack) window.DecompressionStream = function (format) { mark('unpacking'); return new Unpack(format); };
+  const decode = window.atob;
+  window.atob = function (text) { mark('decoding'); return decode(text); };
+  Object.defineProperty(window, 'knoopspelProgram', { configurable: true, set(program) {
+    mark('unpacked');
+    Object.defineProperty(window, 'knoopspelProgram', { value: program, writable: true, configurable: true });
+  } });
+  const Module = WebAssembly.Module, Instance = WebAssembly.Instance;
+  WebAssembly.Module = function (bytes) { mark('compiling'); const made = new Module(bytes); mark('compiled'); return made; };
+  WebAssembly.Module.prototype = Module.prototype;
+  WebAssembly.Instance = function (module, imports) { const made = new Instance(module, imports); mark('instantiated'); return made; };
+  WebAssembly.Instance.prototype = Instance.prototype;
+  let page;
+  Object.defineProperty(window, 'KnoopspelPage', { configurable: true, get: () => page, set(value) {
+    page = value;
+    const show = page.show;
+    page.show = function () { mark('handed'); return show.apply(this, arguments); };
+  } });
+})();`;
+const Phases = [
+  ['head', 'the parser at the head'], ['decoding', 'decoding the picture'], ['unpacking', 'unpacking the program'],
+  ['unpacked', 'the program unpacked'], ['compiling', 'the runtime set up, compiling'], ['compiled', 'compiled'],
+  ['instantiated', 'instantiated'], ['handed', 'the first screen handed to the page'], ['drawnAt', 'drawn (put)'],
+  ['frameAt', 'its frame starts'], ['shownAt', 'its frame ends'],
+];
+
+async function phaseTimes(engine, url) {
+  const page = await engine.open(null);
+  try {
+    await page.goto(url);
+    return await page.waitFor(() => window.benchTitle && window.benchTitle.shownAt &&
+                                     Object.assign({}, window.benchPhases, window.benchTitle), null, 'the title\'s frame');
+  } finally {
+    await page.close();
+  }
+}
+
+async function titlePhases() {
+  const server = await frameServer();
+  server.init = `${PhaseWatch}\n${FrameWatch}`;
+  try {
+    for (const engine of await engines.launchEngines()) {
+      const loads = { 'knoopspel': [], 'floor': [] };
+      for (let i = 0; i < Loads; ++i) {
+        loads.knoopspel.push(await phaseTimes(engine, server.url('player.html')));
+        loads.floor.push(await phaseTimes(engine, server.url('floor.html')));
+      }
+      console.log(`  ${engine.name}, median of ${Loads}, ms from the navigation's start (the step from the one before):`);
+      for (const [name, times] of Object.entries(loads)) {
+        const known = Phases.filter(([phase]) => times.every((load) => load[phase] !== undefined));
+        const figures = known.map(([phase, what], i) => {
+          const step = i === 0 ? '' : ` (+${median(times.map((load) => load[phase] - load[known[i - 1][0]])).toFixed(1)})`;
+          return `${what} ${median(times.map((load) => load[phase])).toFixed(1)}${step}`;
+        });
+        console.log(`    ${name}: ${figures.join(', ')}`);
+      }
+    }
+  } finally {
+    await engines.closeEngines();
+    await server.stop();
+  }
+}
+
 // The title's frame in every engine (KNOOPSPEL_ENGINES, all three unless
 // told), each beside the floor in the same engine: a desktop tab of 1300 x
 // 820; and in Chromium the phone (390 x 844 CSS px, touch, device pixel
@@ -400,13 +476,14 @@ async function answerFieldIdle() {
 
 async function main() {
   if (!FloorPage || !TitleImage) {
-    console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N]');
+    console.error('usage: node bench/measure_web.js --floor FLOOR_PAGE TITLE.RGBA [--seconds N] [--frames | --phases | --idle]');
     process.exit(2);
   }
   if (process.argv.includes('--frames')) {
     header();
     return titleFrames();
   }
+  if (process.argv.includes('--phases')) return titlePhases();
   if (process.argv.includes('--idle')) {
     header();
     return answerFieldIdle();
