@@ -90,6 +90,7 @@ mergeInto(LibraryManager.library, {
       });
       typing.addEventListener('input', TouchPage.showNoCaret);
       typing.addEventListener('focus', TouchPage.showNoCaret);
+      TouchPage.focusKeys();
     },
 
     // A focused empty field blinks its caret twice a second, and the browser
