@@ -1,6 +1,7 @@
 #include "window/sdl_video.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -63,9 +64,23 @@ int OnLostConnection(void* /*display*/) {
 // before the connection (XWayland, with its window manager's frame); SDL's
 // next request naming the window then fails. Xlib's own handler would print
 // its report and end the program just the same.
-int OnRefusedRequest(void* /*display*/, void* /*error*/) {
-  DisplayGone();
+int OnRefusedRequest(Display* /*display*/, XErrorEvent* error) {
+  // SDL wakes its waiting loop with an event sent to the window on a second
+  // connection, which never reads the server's answers. The wake-up for the
+  // key that ends the program can reach the server after the window has
+  // been closed on the first connection: the server takes the two in an
+  // order of its own. The refusal is read only as SDL closes that
+  // connection, and means nothing then.
+  if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
+  if (DisplayGone != nullptr) DisplayGone();
   _exit(1);
+}
+
+void SetRefusedRequestHandler(void* xlib) {
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
+    setHandler(OnRefusedRequest);
 }
 
 }  // namespace
@@ -92,11 +107,19 @@ void OnDisplayGone(const SdlVideo& sdl, void (*gone)()) {
   // and then call Xlib's. SDL's handlers for the requests that it expects
   // may fail (around XShmAttach, OpenGL's context, the clipboard) are set
   // for the moment of the request and put back the one they found.
-  using ErrorHandler = int (*)(void*, void*);
-  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-  if (auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
-    setHandler(OnRefusedRequest);
+  SetRefusedRequestHandler(xlib);
   dlclose(xlib);
+}
+
+void BeforeSdlVideo(void (*gone)()) {
+  if (std::getenv("DISPLAY") == nullptr) return;  // no X server to open
+  // Loaded before SDL loads it, and kept loaded: SDL's X11 driver keeps the
+  // handler it finds as it opens the display, and puts it back as it
+  // closes its connections, which is when their last refusals are read.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (xlib == nullptr) return;
+  DisplayGone = gone;
+  SetRefusedRequestHandler(xlib);
 }
 
 namespace {

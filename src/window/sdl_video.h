@@ -75,6 +75,10 @@ const SdlVideo& LoadSdlVideo();
 // the program.
 void OnDisplayGone(const SdlVideo& sdl, void (*gone)());
 
+// The same, set before SDL's video starts, so that it also holds as SDL
+// closes its connections to an X server.
+void BeforeSdlVideo(void (*gone)());
+
 // On Wayland: whether the connection to the compositor has failed (SDL
 // then reports only a quit event).
 bool WaylandConnectionLost(const SdlVideo& sdl, SDL_Window* window);

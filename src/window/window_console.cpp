@@ -108,6 +108,7 @@ WindowConsole::WindowConsole(const WindowOptions& options, const SpeakerOpener& 
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A desktop's compositor stays on while the game runs.
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (options.displayGone != nullptr) BeforeSdlVideo(options.displayGone);
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable("cannot open a window: %s", sdl.GetError());
   videoClosed_.emplace([this] { sdl_->QuitSubSystem(SDL_INIT_VIDEO); });
   const char* const driver = sdl.GetCurrentVideoDriver();

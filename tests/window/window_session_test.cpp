@@ -33,6 +33,7 @@
 #include "shell/main_flow.h"
 #include "support/screen_text.h"
 #include "virtual/virtual_console.h"
+#include "window/late_relay.h"
 #include "window/window_console.h"
 #include "words/word_table.h"
 
@@ -877,6 +878,28 @@ TEST_P(WindowTakenAway, MidGameEndsTheProgramWithOneLineOfItsOwnAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowTakenAway,
                          ::testing::Values(Desktop{"Xvfb"}, Desktop{"XWayland", Server::XWayland}), DesktopName);
+
+// SDL wakes its waiting loop with an event it sends the window on a second
+// connection, which reads no answers. The wake-up sent as "9" arrives can
+// reach the server after the program has closed the window (on a busy
+// machine, by chance). Here that connection's requests come 300 ms late, so
+// that it does on every run.
+using WindowLateWakeUp = WindowEnding;
+
+TEST_P(WindowLateWakeUp, NineEndsTheProgramWithStatusZeroAndNothingOnStandardError) {
+  LateRelay relay(display_, 1, 300ms);
+  ASSERT_FALSE(relay.Display().empty()) << "no display number free for the relay";
+  Start(true, {{"DISPLAY", relay.Display().c_str()}});
+  ShotShowing([](const Screenshot& title) { return RowText(title, 10, 36, 45) == "KNOOP-SPEL"; });
+  Press("t");
+  ShotShowing([](const Screenshot& menu) { return RowText(menu, 9, 35, 43) == "HOOFDMENU"; });
+  Press("9");
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(StderrText(), "");
+  EXPECT_GE(relay.LateConnections(), 1) << "SDL opened no second connection: nothing came late";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowLateWakeUp, ::testing::Values(Desktop{"Xvfb"}), DesktopName);
 
 // `--window` where there is no display at all, or one that is not there:
 // one line and status 1, never a window that nobody sees (SDL's offscreen
