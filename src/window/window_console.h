@@ -94,6 +94,8 @@ class WindowConsole : public RealTimeConsole {
   BlinkPhase ImagePhase() const { return damage_.ShownPhase(); }
   // How many times the window was drawn; for tests and measurements.
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
+  // The clock the window blinks by: seconds since it opened.
+  double Since() const;
 
  protected:
   void Present() override;
@@ -128,7 +130,6 @@ class WindowConsole : public RealTimeConsole {
   void Handle(const SDL_Event& event);
   // Milliseconds until the blink phase next changes, or `limit` (-1: none).
   int UntilBlinkChange(int limit) const;
-  double Since() const;
 
   const SdlVideo* sdl_ = nullptr;
   void (*displayGone_)() = nullptr;

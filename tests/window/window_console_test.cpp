@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -179,28 +180,48 @@ TEST_F(OffscreenWindow, ClosingTheWindowEndsWithoutASignalAndCtrlCWithSigint) {
   }
 }
 
+// The changes of a blink's phase after `from`, up to `to`, on the window's
+// clock, for a phase of `frames` text-mode frames.
+long long ChangesBetween(double from, double to, int frames) {
+  const auto phase = [&](double seconds) {
+    return static_cast<long long>(std::floor(seconds * BlinkFrameRate)) / frames;
+  };
+  return phase(to) - phase(from);
+}
+
+// Waits of 0.6 s until one in which the window drew twice or more, for at
+// most 20 s: a loaded machine wakes the window late, and it then draws the
+// phase it wakes in, once. No wait draws more than the changes of the phase
+// in it, and one more for what changed before it. Whether it drew twice.
+bool DrawsTwiceInAWait(WindowConsole& console, int frames) {
+  const double end = console.Since() + 20;
+  while (console.Since() < end) {
+    const double from = console.Since();
+    const std::uint64_t before = console.FramesDrawn();
+    console.Wait(0.6);
+    const std::uint64_t drawn = console.FramesDrawn() - before;
+    EXPECT_LE(drawn, ChangesBetween(from, console.Since(), frames) + 1);
+    if (drawn >= 2) return true;
+  }
+  return false;
+}
+
 TEST_F(OffscreenWindow, RedrawsOnlyWhenSomethingBlinks) {
   WriteAt(*console_, 1, 1, "stil");
-  console_->Wait(0.05);
+  for (const double end = console_->Since() + 20; console_->FramesDrawn() == 0 && console_->Since() < end;)
+    console_->Wait(0.05);
   const std::uint64_t still = console_->FramesDrawn();
+  ASSERT_GE(still, 1u) << "the text is never drawn";
   console_->Wait(0.6);
   EXPECT_EQ(console_->FramesDrawn(), still) << "nothing changed, nothing drawn";
 
-  console_->PositionCursor(5, 5, true);
-  // The cursor blinks every 114 ms: five changes are due. A loaded machine
-  // may wake the window late and see fewer, never more.
-  console_->Wait(0.6);
-  const std::uint64_t blinked = console_->FramesDrawn() - still;
-  EXPECT_GE(blinked, 2u);
-  EXPECT_LE(blinked, 8u);
+  console_->PositionCursor(5, 5, true);  // it blinks every 114 ms
+  EXPECT_TRUE(DrawsTwiceInAWait(*console_, CursorBlinkFrames)) << "the cursor does not blink";
 
   console_->PositionCursor(5, 5, false);
   console_->SetColour(colour::White + colour::Blink, colour::Black);
-  WriteAt(*console_, 25, 34, "Druk op ESCAPE");
-  const std::uint64_t before = console_->FramesDrawn();
-  console_->Wait(1.0);  // text blinks every 229 ms: four changes are due
-  EXPECT_GE(console_->FramesDrawn() - before, 2u);
-  EXPECT_LE(console_->FramesDrawn() - before, 6u);
+  WriteAt(*console_, 25, 34, "Druk op ESCAPE");  // it blinks every 229 ms
+  EXPECT_TRUE(DrawsTwiceInAWait(*console_, TextBlinkFrames)) << "the text does not blink";
   const BlinkPhase phase = BlinkPhaseAt(0);  // either phase; the image is one of the two
   const auto shown = Rendered(phase), hidden = Rendered({false, true});
   EXPECT_TRUE(console_->Image() == shown || console_->Image() == hidden);
