@@ -120,9 +120,17 @@ const ReaderCommands = /^(Wrapping to|No more|Browse mode$)|heading level|^Enter
 async function play(which) {
   const words = wordTable();
   const ear = new Listener();
-  const browser = startBrowser(which, `file://${PageFile}?silent`);
+  // The player opens the page in a browser that is up: Orca drops what a
+  // window says before it has taken that window as the active one.
+  const browser = startBrowser(which, 'about:blank');
   const ended = new Promise((resolve) => { browser.on('exit', resolve); });
   try {
+    await ear.hear(/(Mozilla Firefox|Chromium) frame/, 'the browser\'s window');
+    key('ctrl+l');
+    await ear.hear('l', 'the echo of Ctrl+L');
+    await ear.hear(/address|about:blank/i, 'the address bar');
+    execFileSync('xdotool', ['type', '--delay', '20', `file://${PageFile}?silent`]);
+    key('Return');
     // At load: the field with its name and the reader's keys, in focus mode,
     // and the title.
     await ear.hear(/^KNOOP-SPEL, een taalpuzzel entry\b/, 'the field of the game');
