@@ -126,9 +126,10 @@ async function play(which) {
   const ended = new Promise((resolve) => { browser.on('exit', resolve); });
   try {
     await ear.hear(/(Mozilla Firefox|Chromium) frame/, 'the browser\'s window');
+    // The address bar may have the focus already, and Orca then says
+    // nothing of it; the keys that follow go where Ctrl+L put the focus.
     key('ctrl+l');
     await ear.hear('l', 'the echo of Ctrl+L');
-    await ear.hear(/address|about:blank/i, 'the address bar');
     execFileSync('xdotool', ['type', '--delay', '20', `file://${PageFile}?silent`]);
     key('Return');
     // At load: the field with its name and the reader's keys, in focus mode,
