@@ -30,16 +30,17 @@ function wordTable() {
   return table;
 }
 
-function startBrowser(which, url) {
+// The browser's program and its arguments, on a profile of the session's
+// own; a second start with the same profile hands its address to the first.
+function browserCommand(which) {
   const profile = path.join(Session, which);
   fs.mkdirSync(profile, { recursive: true });
-  const log = fs.openSync(path.join(Session, `${which}.log`), 'w');
   if (which === 'chromium') {
     const args = ['--force-renderer-accessibility', `--user-data-dir=${profile}`, '--no-first-run',
                   '--no-default-browser-check', '--disable-features=Translate', '--password-store=basic',
                   '--disable-gpu', '--window-position=0,0', '--window-size=1300,850'];
     if (process.getuid() === 0) args.unshift('--no-sandbox');
-    return spawn(process.env.KNOOPSPEL_CHROMIUM || 'chromium', [...args, url], { stdio: ['ignore', log, log] });
+    return [process.env.KNOOPSPEL_CHROMIUM || 'chromium', args];
   }
   // A fresh profile that asks nothing and opens nothing but the page.
   fs.writeFileSync(path.join(profile, 'user.js'), [
@@ -49,8 +50,20 @@ function startBrowser(which, url) {
     ['app.update.disabledForTesting', true], ['browser.translations.automaticallyPopup', false],
     ['browser.startup.page', 0], ['browser.newtabpage.enabled', false],
   ].map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});\n`).join(''));
-  return spawn(process.env.KNOOPSPEL_FIREFOX || 'firefox-esr', ['--no-remote', '--profile', profile, url],
-               { stdio: ['ignore', log, log] });
+  return [process.env.KNOOPSPEL_FIREFOX || 'firefox-esr', ['--profile', profile]];
+}
+
+function startBrowser(which, url) {
+  const [program, args] = browserCommand(which);
+  const log = fs.openSync(path.join(Session, `${which}.log`), 'w');
+  return spawn(program, [...args, url], { stdio: ['ignore', log, log] });
+}
+
+// Opens `url` in the browser that runs, as a link from another program does.
+function openInBrowser(which, url) {
+  const [program, args] = browserCommand(which);
+  const log = fs.openSync(path.join(Session, `${which}-open.log`), 'w');
+  execFileSync(program, [...args, url], { stdio: ['ignore', log, log], timeout: Wait });
 }
 
 // What Orca has spoken, one utterance an item, key echoes without their
@@ -120,18 +133,13 @@ const ReaderCommands = /^(Wrapping to|No more|Browse mode$)|heading level|^Enter
 async function play(which) {
   const words = wordTable();
   const ear = new Listener();
-  // The player opens the page in a browser that is up: Orca drops what a
-  // window says before it has taken that window as the active one.
+  // The page opens in a browser that is up, as from a link: Orca drops what
+  // a window says before it has taken that window as the active one.
   const browser = startBrowser(which, 'about:blank');
   const ended = new Promise((resolve) => { browser.on('exit', resolve); });
   try {
     await ear.hear(/(Mozilla Firefox|Chromium) frame/, 'the browser\'s window');
-    // The address bar may have the focus already, and Orca then says
-    // nothing of it; the keys that follow go where Ctrl+L put the focus.
-    key('ctrl+l');
-    await ear.hear('l', 'the echo of Ctrl+L');
-    execFileSync('xdotool', ['type', '--delay', '20', `file://${PageFile}?silent`]);
-    key('Return');
+    openInBrowser(which, `file://${PageFile}?silent`);
     // At load: the field with its name and the reader's keys, in focus mode,
     // and the title.
     await ear.hear(/^KNOOP-SPEL, een taalpuzzel entry\b/, 'the field of the game');
