@@ -173,7 +173,12 @@ WindowConsole::~WindowConsole() = default;
 
 void WindowConsole::OpenRenderer() {
   const SdlVideo& sdl = *sdl_;
-  renderer_ = sdl.CreateRenderer(window_, -1, 0);
+  // A window made without OpenGL (the display has none) takes SDL's
+  // software renderer: an OpenGL one would make the window again, twice
+  // where OpenGL ES fails as well, and each time the desktop would see it
+  // go and a new one come.
+  const bool openGl = (sdl.GetWindowFlags(window_) & SDL_WINDOW_OPENGL) != 0;
+  renderer_ = sdl.CreateRenderer(window_, -1, openGl ? 0 : SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     const char* reason = sdl.GetError();
     if (reason == nullptr || reason[0] == '\0')

@@ -35,6 +35,7 @@
 #include "virtual/virtual_console.h"
 #include "window/late_relay.h"
 #include "window/window_console.h"
+#include "window/window_maps.h"
 #include "words/word_table.h"
 
 namespace knoopspel {
@@ -751,12 +752,20 @@ TEST_P(WindowOpening, AtTwiceTheScreensSizeInTheDesktopsScaleShowingTheTitleCris
     X("sh -c \"echo 'Xft.dpi: " + std::to_string(96 * desktop_.desktopScale) + "' | xrdb -nocpp -merge\"");
     ASSERT_NE(X("xrdb -query").find("Xft.dpi"), std::string::npos) << "xrdb sets no Xft.dpi";
   }
+  std::optional<WindowMaps> maps;
+  if (!Wayland()) maps.emplace(display_);
   if (desktop_.gdkScale != nullptr)
     Start(false, {{"GDK_SCALE", desktop_.gdkScale}});
   else
     Start();
   const CellScreen title = VirtualScreens("t")[0];
   ASSERT_EQ(DifferingAfterWait(title), 0) << "title screen, in a window of " << Shot().width << "x" << Shot().height;
+  // One window comes, and stays: not one the desktop sees go again as the
+  // program finds how to draw in it.
+  if (maps) {
+    ASSERT_TRUE(maps->Watching()) << "the test cannot watch " << display_;
+    EXPECT_EQ(maps->Windows(), 1) << "windows that came on the screen";
+  }
   const Screenshot shot = Shot();
   // In the window's own pixels: X11's times the desktop's scale, Wayland's
   // at the output's scale.
