@@ -222,7 +222,14 @@ async function stoppedClockPage(past) {
     }
     return steps;
   };
-  return { context, page, now, shownTime, runUntil };
+  // Space at the title, then 1 once the menu waits for it: the menu drops
+  // the keys typed before it was drawn.
+  const startGame = async () => {
+    await press(page, 'Space');
+    await waitForRow(page, 16, /Maak Uw keuze/);
+    await press(page, '1');
+  };
+  return { context, page, now, shownTime, runUntil, startGame };
 }
 
 // The game counts the time since its start rounded to whole seconds: its
@@ -231,9 +238,9 @@ async function stoppedClockPage(past) {
 // date it starts (here 0.2 s past one).
 test('the game\'s seconds show half a second after its start and then one a second', { timeout: 60000 },
      async () => {
-  const { context, page, now, runUntil } = await stoppedClockPage(200);
+  const { context, page, now, runUntil, startGame } = await stoppedClockPage(200);
   const startedAt = await now();
-  await press(page, 'Space', '1');
+  await startGame();
   await runUntil((shown) => shown !== null, 1);
   const fieldAt = await now();
   assert.equal(fieldAt - startedAt < 100, true, `the field ${fieldAt - startedAt} ms after the keys`);
@@ -251,8 +258,8 @@ test('the game\'s seconds show half a second after its start and then one a seco
 // date's second as before.
 test('the game clock keeps the date\'s time through 3.5 s in which the page could not run', { timeout: 60000 },
      async () => {
-  const { context, page, shownTime, runUntil } = await stoppedClockPage(300);
-  await press(page, 'Space', '1');
+  const { context, page, shownTime, runUntil, startGame } = await stoppedClockPage(300);
+  await startGame();
   await runUntil((shown) => shown !== null, 1);
   const before = await runUntil((shown) => shown >= 2, 5);
   await page.clock.fastForward(3500);
