@@ -265,6 +265,9 @@ test('a whole game told through the live region, with axe-core\'s checks on the 
       assert.equal(await pressAndHear(page, 'Delete'), `Q weg; ${cursorAt(2, n > 2 ? 'Q' : 'leeg')}`);
       asked.push(await pressAndHear(page, 'F2'));
       assert.equal(asked[asked.length - 1], `${'Q'.repeat(n - 1)}, één letter`, 'the blank Del leaves is counted');
+      // Two letters at least for Ctrl+Y, as a two-letter answer leaves one
+      // after Del: the field's count is told, not the one letter gone.
+      await typeUntold(page, 'x');
       assert.equal(await pressAndHear(page, 'Control+KeyY'), `leeg, ${letters(n)}`);
       asked.push(await pressAndHear(page, 'F2'));
       assert.equal(asked[asked.length - 1], letters(n));
