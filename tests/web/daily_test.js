@@ -3,14 +3,11 @@
 // finished puzzle, none after an abandoned one, and its button.
 'use strict';
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const { execFileSync } = require('node:child_process');
 const { test, before, after } = require('node:test');
 const {
-  Root, startServer, launch, openTitle, waitForRow, waitFor, wordTable, commonPart, waitForField, press, elapsedTime,
+  startServer, launch, openTitle, waitForRow, waitFor, wordTable, commonPart, waitForField, press, elapsedTime,
+  nativePuzzles, clockAt,
 } = require('./page.js');
-
-const DailyPairs = process.env.KNOOPSPEL_DAILY_PAIRS || path.join(Root, 'build/debug/tests/web/daily_pairs');
 
 let server;
 let browser;
@@ -22,29 +19,6 @@ after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
 });
-
-// The native puzzles of `dates` (YYYY-MM-DD): for each, its ten pairs as
-// [prefix, common part, suffix].
-function nativePuzzles(dates) {
-  const lines = execFileSync(DailyPairs, dates, { encoding: 'utf8' }).trim().split('\n');
-  return Object.fromEntries(lines.map((line) => {
-    const [date, ...parts] = line.split('\t');
-    const pairs = [];
-    for (let i = 0; i < parts.length; i += 3) pairs.push(parts.slice(i, i + 3));
-    return [date, pairs];
-  }));
-}
-
-// The page's clock set to `when` (local time), running on from there.
-function clockAt(when) {
-  return `(() => {
-    const RealDate = Date, offset = new RealDate(${JSON.stringify(when)}).getTime() - RealDate.now();
-    Date = class extends RealDate {
-      constructor(...given) { if (given.length === 0) super(RealDate.now() + offset); else super(...given); }
-      static now() { return RealDate.now() + offset; }
-    };
-  })()`;
-}
 
 // The pair the word box shows, as [prefix, common part, suffix].
 async function shownPair(page, words) {

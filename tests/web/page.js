@@ -17,6 +17,7 @@ const PlayerPage = process.env.KNOOPSPEL_PLAYER_PAGE || path.join(Root, 'build/w
 const PageFile = process.env.KNOOPSPEL_PAGE || path.join(Root, 'build/web-test/knoopspel.html');
 const ChromiumPath = process.env.KNOOPSPEL_CHROMIUM || '/usr/bin/chromium';
 const RenderTitle = process.env.KNOOPSPEL_RENDER_TITLE || path.join(Root, 'build/debug/tests/web/render_title');
+const DailyPairs = process.env.KNOOPSPEL_DAILY_PAIRS || path.join(Root, 'build/debug/tests/web/daily_pairs');
 
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.webmanifest': 'application/manifest+json',
@@ -48,17 +49,47 @@ async function launch() {
   return chromium.launch({ executablePath: ChromiumPath, headless: true, args: ['--no-sandbox'] });
 }
 
-// Opens the page and waits for the complete title screen; `init` runs in
-// the page before its own scripts.
+// Opens the page and waits for the complete title screen; `init` (one
+// script or several) runs in the page before its own scripts.
 async function openTitle(browser, server, query = '', init = null) {
   const page = await browser.newPage({ viewport: { width: 1300, height: 820 } });
-  if (init) await page.addInitScript(init);
+  for (const script of [init].flat()) if (script) await page.addInitScript(script);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.problems = problems;
   await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
   await waitForRow(page, 14, /Druk op een willekeurige toets/);
   return page;
+}
+
+// The native puzzles of `dates` (YYYY-MM-DD): for each, its ten pairs as
+// [prefix, common part, suffix].
+function nativePuzzles(dates) {
+  const lines = execFileSync(DailyPairs, dates, { encoding: 'utf8' }).trim().split('\n');
+  return Object.fromEntries(lines.map((line) => {
+    const [date, ...parts] = line.split('\t');
+    const pairs = [];
+    for (let i = 0; i < parts.length; i += 3) pairs.push(parts.slice(i, i + 3));
+    return [date, pairs];
+  }));
+}
+
+// The puzzles of the first `days` days from the first puzzle's, by date.
+function puzzlesFromTheStart(days = 1000) {
+  const first = Date.UTC(2027, 0, 1);
+  return nativePuzzles(Array.from({ length: days }, (_, i) => new Date(first + i * 86400000).toISOString().slice(0, 10)));
+}
+
+// The page's clock set to `when` (local time), running on from there: the
+// daily puzzle (?daily) then deals that date's pairs.
+function clockAt(when) {
+  return `(() => {
+    const RealDate = Date, offset = new RealDate(${JSON.stringify(when)}).getTime() - RealDate.now();
+    Date = class extends RealDate {
+      constructor(...given) { if (given.length === 0) super(RealDate.now() + offset); else super(...given); }
+      static now() { return RealDate.now() + offset; }
+    };
+  })()`;
 }
 
 function screen(page) {
@@ -210,5 +241,5 @@ module.exports = {
   Root, PageFile, PlayerPage, ChromiumPath, startServer, launch, openTitle, screen, settle, waitForRow, waitFor,
   canvasBytes, wordTable,
   commonPart, pairNumber, elapsedTime, waitForField, press, nativeTitle, expectNoViolations, watchKeys, watchClock,
-  toFirstAnswerField,
+  toFirstAnswerField, nativePuzzles, puzzlesFromTheStart, clockAt,
 };

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 const {
   startServer, launch, openTitle, screen, settle, waitForRow, waitFor, wordTable, commonPart, elapsedTime, waitForField,
-  press, expectNoViolations, toFirstAnswerField,
+  press, expectNoViolations, toFirstAnswerField, puzzlesFromTheStart, clockAt,
 } = require('./page.js');
 
 const DutchCounts = { 1: 'één', 2: 'twee', 3: 'drie', 4: 'vier', 5: 'vijf', 6: 'zes', 7: 'zeven', 8: 'acht', 9: 'negen', 10: 'tien' };
@@ -221,8 +221,19 @@ test('the spoken rules: dots, leaders, box and shade, Dutch counts, and the fiel
   await page.close();
 });
 
+// The date whose first pair has the shortest answer the puzzles deal, and
+// its pairs: the field's edits then empty it on every run.
+function shortestFirstAnswer() {
+  const puzzles = puzzlesFromTheStart();
+  const shortest = Math.min(...Object.values(puzzles).flat().map(([, common]) => common.length));
+  const date = Object.keys(puzzles).find((d) => puzzles[d][0][1].length === shortest);
+  assert.ok(date, `no first pair with ${shortest} letters`);
+  return { date, pairs: puzzles[date] };
+}
+
 test('a whole game told through the live region, with axe-core\'s checks on the way', { timeout: 180000 }, async () => {
-  const page = await openTitle(browser, server, '?silent', recordAnnouncements);
+  const pinned = shortestFirstAnswer();
+  const page = await openTitle(browser, server, '?silent&daily', [recordAnnouncements, clockAt(`${pinned.date}T12:00:00`)]);
   const words = await wordTable(page);
   await waitFor(page, () => window.announced.length > 0, null, 'the title announced');
   assert.deepEqual(await announced(page), ['KNOOP-SPEL; Versie 1; Een taalpuzzel; Druk op een willekeurige toets']);
@@ -243,6 +254,7 @@ test('a whole game told through the live region, with axe-core\'s checks on the 
     const suffix = cells[10].replace(/[.\u2500-\u259f]/g, '').trim();
     pairs.push({ told: `${prefix}, ${letters(n)}; ${letters(n)}, ${suffix}`, answer, whole: [prefix + answer, answer + suffix] });
     if (pair === 1) {
+      assert.equal(answer, pinned.pairs[0][1], `the first answer of ${pinned.date}`);
       await expectNoViolations(page, 'the game');
       // A wrong answer, no letter told by the page; " FOUT! " and the cursor
       // back at the start, each time; the field read back, twice alike.
@@ -271,14 +283,17 @@ test('a whole game told through the live region, with axe-core\'s checks on the 
       assert.equal(await pressAndHear(page, 'Control+KeyY'), `leeg, ${letters(n)}`);
       asked.push(await pressAndHear(page, 'F2'));
       assert.equal(asked[asked.length - 1], letters(n));
-      // Backspace after one letter and after two: every answer has two.
+      // Backspace after one letter, and in the full field, where the cursor
+      // stays on the last cell: the letter before that goes.
       await typeUntold(page, answer[0].toLowerCase());
       assert.equal(await pressAndHear(page, 'Backspace'), `${answer[0]} weg`);
-      await typeUntold(page, answer.slice(0, 2).toLowerCase());
-      assert.equal(await pressAndHear(page, 'Backspace'), `${answer[1]} weg`);
+      await typeUntold(page, answer.toLowerCase());
+      assert.equal(await pressAndHear(page, 'Backspace'), `${answer[n - 2]} weg`);
       asked.push(await pressAndHear(page, 'F2'));
-      assert.equal(asked[asked.length - 1], `${answer[0]}, ${letters(n - 1)}`);
-      await typeUntold(page, answer.slice(1));
+      assert.equal(asked[asked.length - 1], `${answer.slice(0, n - 2)}${answer[n - 1]}, één letter`);
+      // The cursor stands where the letter went: the answer's last two
+      // letters, typed over the one left and the blank, make it whole.
+      await typeUntold(page, answer.slice(n - 2));
     } else if (pair === 2) {
       // F1: the revealed word, then 50 silent seconds on the clock.
       const said = await pressAndHear(page, 'F1', { movingOn: true });
