@@ -257,14 +257,20 @@ const FrameWatch = `(() => {
 
 // A folder with the player's page (as player.html: the engines' server
 // gives the tests' page for knoopspel.html) and the floor's, served with
-// the frame watch put first into both. The page's service worker is left
-// out, so that each load is a first visit's, in WebKit's one window too.
+// the frame watch put first into both, and removed when the server stops.
+// The page's service worker is left out, so that each load is a first
+// visit's, in WebKit's one window too.
 async function frameServer() {
   const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'knoopspel-frames-'));
   fs.copyFileSync(web.PlayerPage, path.join(folder, 'player.html'));
   fs.copyFileSync(FloorPage, path.join(folder, 'floor.html'));
   const server = await engines.startServer(folder);
   server.init = FrameWatch;
+  const stop = server.stop;
+  server.stop = async () => {
+    await stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  };
   return server;
 }
 
